@@ -1,0 +1,87 @@
+// The main window: the file list, the colour choice and the buttons that start everything.
+// Its handlers live beside the subsystem they belong to: shell/Form1.cpp (set-up, colours,
+// pointer), filelist/Form1_FileList.cpp (the list), conversion/Form1_Run.cpp (the run).
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class QComboBox;
+class QGroupBox;
+class QMimeData;
+class QProgressBar;
+class QPushButton;
+class QTreeWidget;
+class Form2;
+class SkinFramework;
+struct AppServices;
+
+class Form1 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Form1(AppServices& services, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // Controls, named as on the window.
+    QPushButton* PushButton1 = nullptr; // "Add PCX File(s)"
+    QPushButton* PushButton2 = nullptr; // "Start Reducing"
+    QPushButton* PushButton3 = nullptr; // "Add All PCX File(s) In Folder"
+    QPushButton* PushButton4 = nullptr; // "Load Sample/Example Files"
+    QPushButton* PushButton5 = nullptr; // "Help"
+    QPushButton* PushButton6 = nullptr; // "Clear List"
+    QTreeWidget* ListView1 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QComboBox* Combo1 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    SkinFramework* SkinFramework1 = nullptr;
+
+    // Start-up (shell/Form1.cpp).
+    void Form_Load();
+    void Combo1_Click();
+    void ApplySkin();
+    void OpenHomePageAtRandom();
+
+    // Pointer convention: 0 default arrow, 99 hand image, 11 hourglass.
+    [[nodiscard]] int MousePointer() const { return m_mousePointer; }
+    void SetMousePointer(int value);
+    void PushButton_MouseMove(); // over any push button
+    void Form_MouseMove();
+    void Frame1_MouseMove();
+    void ListView1_MouseMove();
+
+    // The file list (filelist/Form1_FileList.cpp). Entries are numbered from 1.
+    void AppendEntry(const QString& path);
+    [[nodiscard]] int EntryCount() const;
+    [[nodiscard]] QString EntryText(int oneBasedIndex) const;
+    void ListView1_DblClick();
+    void PushButton1_Click();
+    void PushButton3_Click();
+    void PushButton4_Click();
+    void PushButton5_Click();
+    void PushButton6_Click();
+    void ListView1_OLEDragOver(const QMimeData* data, Qt::DropAction& effect);
+    void ListView1_OLEDragDrop(const QMimeData* data);
+
+    // The run (conversion/Form1_Run.cpp).
+    void PushButton2_Click();
+    /// True while a run waits for its converter: the list must not change meanwhile.
+    [[nodiscard]] bool IsRunBusy() const { return m_runBusy; }
+    /// The results window, loaded by its first use.
+    Form2& form2();
+    [[nodiscard]] bool IsForm2Loaded() const { return m_form2 != nullptr; }
+
+    [[nodiscard]] AppServices& services() const { return m_services; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+
+    AppServices& m_services;
+    std::unique_ptr<Form2> m_form2;
+    int m_mousePointer = 0;
+    bool m_runBusy = false;
+};

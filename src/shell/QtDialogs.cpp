@@ -1,0 +1,52 @@
+// The real dialogs.
+#include "shell/QtDialogs.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+Dialogs::Answer QtDialogs::messageBox(QWidget* owner, const QString& text, const QString& title,
+                                      Icon icon, Buttons buttons) {
+    QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, title,
+                    text, QMessageBox::NoButton, owner);
+    if (buttons == Buttons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    const int result = box.exec();
+    if (buttons == Buttons::YesNo) {
+        return result == QMessageBox::Yes ? Answer::Yes : Answer::No;
+    }
+    return Answer::Ok;
+}
+
+QString QtDialogs::inputBox(QWidget* owner, const QString& prompt, const QString& title,
+                            const QString& proposed) {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(owner, title, prompt, QLineEdit::Normal, proposed, &ok);
+    return ok ? text : QString();
+}
+
+QStringList QtDialogs::openFiles(QWidget* owner, const QString& title, const QString& filter) {
+    QStringList paths = QFileDialog::getOpenFileNames(owner, title, QString(), filter);
+    for (QString& path : paths) {
+        path = QDir::toNativeSeparators(path);
+    }
+    return paths;
+}
+
+QString QtDialogs::browseForFolder(QWidget* owner, const QString& prompt) {
+    return QDir::toNativeSeparators(QFileDialog::getExistingDirectory(owner, prompt));
+}
+
+void QtDialogs::openAddress(const QString& address) {
+    const QUrl url = address.contains(QStringLiteral("://")) ? QUrl(address)
+                                                             : QUrl::fromLocalFile(address);
+    QDesktopServices::openUrl(url);
+}

@@ -1,0 +1,41 @@
+// Starts the program: the main window's load step, then the window itself.
+#include "shell/AppServices.h"
+#include "shell/Constants.h"
+#include "shell/Form1.h"
+#include "shell/QtDialogs.h"
+#include "shell/RandomSource.h"
+#include "shell/Settings.h"
+
+#include <QApplication>
+#include <QDir>
+
+namespace {
+QString temporaryFolder() {
+    const QString fromEnvironment =
+        qEnvironmentVariable(QDir::separator() == QLatin1Char('\\') ? "TEMP" : "TMPDIR");
+    const QString folder = fromEnvironment.isEmpty() ? QDir::tempPath() : fromEnvironment;
+    QString native = QDir::toNativeSeparators(folder);
+    while (native.size() > 1 && native.endsWith(QDir::separator())) {
+        native.chop(1);
+    }
+    return native;
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(Constants::kOrganisation);
+    QApplication::setApplicationName(Constants::kAppTitle);
+
+    QtDialogs dialogs;
+    Settings settings;
+    TimeOfDayRandom random;
+    AppServices services{dialogs, settings, random,
+                         QDir::toNativeSeparators(QCoreApplication::applicationDirPath()),
+                         temporaryFolder()};
+
+    Form1 mainWindow(services);
+    mainWindow.Form_Load();
+    mainWindow.show();
+    return QApplication::exec();
+}

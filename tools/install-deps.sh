@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian packages needed to build, run and test Vantorel. Safe to run again.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build clang libclang-rt-14-dev
+    qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth at-spi2-core
+    python3 python3-pil python3-numpy imagemagick graphicsmagick netpbm pngquant time
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
