@@ -2,6 +2,8 @@
 #include "shell/Constants.h"
 #include "shell/GuardedHandler.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 namespace {
