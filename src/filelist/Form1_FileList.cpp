@@ -8,7 +8,9 @@ void Form1::AppendEntry(const QString& path) {
     item->setText(0, path);
 }
 
-int Form1::EntryCount() const { return ListView1->topLevelItemCount(); }
+int Form1::EntryCount() const {
+    return ListView1->topLevelItemCount();
+}
 
 QString Form1::EntryText(int oneBasedIndex) const {
     return ListView1->topLevelItem(oneBasedIndex - 1)->text(0);

@@ -70,6 +70,14 @@ void Form1::buildControls() {
     connect(PushButton5, &QPushButton::clicked, this, [this] { PushButton5_Click(); });
     connect(PushButton6, &QPushButton::clicked, this, [this] { PushButton6_Click(); });
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { ListView1_DblClick(); });
+
+    for (QPushButton* button :
+         {PushButton1, PushButton2, PushButton3, PushButton4, PushButton5, PushButton6}) {
+        WatchMouseMoves(button, [this] { PushButton_MouseMove(); });
+    }
+    WatchMouseMoves(this, [this] { Form_MouseMove(); });
+    WatchMouseMoves(Frame1, [this] { Frame1_MouseMove(); });
+    WatchMouseMoves(ListView1, [this] { ListView1_MouseMove(); });
 }
 
 void Form1::Form_Load() {
@@ -81,8 +89,8 @@ void Form1::Form_Load() {
         Combo1->addItem(tr(entry));
     }
     bool ok = false;
-    int index = m_services.settings.ReadSetting(QStringLiteral("Combo1"), QStringLiteral("0"))
-                    .toInt(&ok);
+    int index =
+        m_services.settings.ReadSetting(QStringLiteral("Combo1"), QStringLiteral("0")).toInt(&ok);
     if (!ok || index < 0 || index > 6) {
         index = 0;
     }
@@ -99,29 +107,18 @@ void Form1::Combo1_Click() {
 void Form1::ApplySkin() {}
 void Form1::OpenHomePageAtRandom() {}
 
-void Form1::SetMousePointer(int value) {
-    m_mousePointer = value;
-    if (value == 11) {
-        setCursor(Qt::WaitCursor);
-    } else {
-        unsetCursor();
-    }
-}
-
 void Form1::PushButton_MouseMove() {
-    if (m_mousePointer != 11) {
-        SetMousePointer(99);
-    }
+    m_pointer.overButton();
 }
-
 void Form1::Form_MouseMove() {
-    if (m_mousePointer != 11) {
-        SetMousePointer(0);
-    }
+    m_pointer.overOther();
 }
-
-void Form1::Frame1_MouseMove() { Form_MouseMove(); }
-void Form1::ListView1_MouseMove() { Form_MouseMove(); }
+void Form1::Frame1_MouseMove() {
+    m_pointer.overOther();
+}
+void Form1::ListView1_MouseMove() {
+    m_pointer.overOther();
+}
 
 void Form1::closeEvent(QCloseEvent* event) {
     // Closing the main window ends the program at once, results window and all.

@@ -3,6 +3,8 @@
 // pointer), filelist/Form1_FileList.cpp (the list), conversion/Form1_Run.cpp (the run).
 #pragma once
 
+#include "shell/PointerSetting.h"
+
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -44,8 +46,8 @@ public:
     void OpenHomePageAtRandom();
 
     // Pointer convention: 0 default arrow, 99 hand image, 11 hourglass.
-    [[nodiscard]] int MousePointer() const { return m_mousePointer; }
-    void SetMousePointer(int value);
+    [[nodiscard]] int MousePointer() const { return m_pointer.value(); }
+    void SetMousePointer(int value) { m_pointer.set(value); }
     void PushButton_MouseMove(); // over any push button
     void Form_MouseMove();
     void Frame1_MouseMove();
@@ -82,6 +84,6 @@ private:
 
     AppServices& m_services;
     std::unique_ptr<Form2> m_form2;
-    int m_mousePointer = 0;
+    PointerSetting m_pointer{this};
     bool m_runBusy = false;
 };

@@ -10,8 +10,7 @@
 /// A failure of an operation, carrying the operation's own description.
 class Failure : public std::runtime_error {
 public:
-    explicit Failure(const QString& description)
-        : std::runtime_error(description.toStdString()) {}
+    explicit Failure(const QString& description) : std::runtime_error(description.toStdString()) {}
 };
 
 /// Shows the "Application Error" box with a finished message.

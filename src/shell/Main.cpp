@@ -8,7 +8,9 @@
 
 namespace Main {
 
-QChar Separator() { return QDir::separator(); }
+QChar Separator() {
+    return QDir::separator();
+}
 
 bool FileExists(const QString& path) {
     if (path.isEmpty()) {
@@ -50,8 +52,12 @@ QString RepairDoubledRoot(const QString& path, QChar separator) {
     return path;
 }
 
-void DeleteFileQuietly(const QString& path) { QFile::remove(path); }
+void DeleteFileQuietly(const QString& path) {
+    QFile::remove(path);
+}
 
-void ProcessEvents() { QCoreApplication::processEvents(); }
+void ProcessEvents() {
+    QCoreApplication::processEvents();
+}
 
 } // namespace Main

@@ -10,8 +10,8 @@
 
 Dialogs::Answer QtDialogs::messageBox(QWidget* owner, const QString& text, const QString& title,
                                       Icon icon, Buttons buttons) {
-    QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, title,
-                    text, QMessageBox::NoButton, owner);
+    QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, title, text,
+                    QMessageBox::NoButton, owner);
     if (buttons == Buttons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
@@ -46,7 +46,7 @@ QString QtDialogs::browseForFolder(QWidget* owner, const QString& prompt) {
 }
 
 void QtDialogs::openAddress(const QString& address) {
-    const QUrl url = address.contains(QStringLiteral("://")) ? QUrl(address)
-                                                             : QUrl::fromLocalFile(address);
+    const QUrl url =
+        address.contains(QStringLiteral("://")) ? QUrl(address) : QUrl::fromLocalFile(address);
     QDesktopServices::openUrl(url);
 }

@@ -1,6 +1,6 @@
 // The main window's start-up and colour choice.
-#include "TestServices.h"
 #include "shell/Form1.h"
+#include "TestServices.h"
 
 #include <QComboBox>
 #include <QtTest>
@@ -20,12 +20,18 @@ private slots:
     void storedChoiceIsRestoredAndPickingStoresAtOnce_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("4 is 16 colors") << "4" << "16 colors";
-        QTest::newRow("6 is 4 colors") << "6" << "4 colors";
-        QTest::newRow("7 is out of range") << "7" << "256 colors";
-        QTest::newRow("-1 is out of range") << "-1" << "256 colors";
-        QTest::newRow("text") << "abc" << "256 colors";
-        QTest::newRow("fraction") << "2.5" << "256 colors";
+        QTest::newRow("4 is 16 colors") << "4"
+                                        << "16 colors";
+        QTest::newRow("6 is 4 colors") << "6"
+                                       << "4 colors";
+        QTest::newRow("7 is out of range") << "7"
+                                           << "256 colors";
+        QTest::newRow("-1 is out of range") << "-1"
+                                            << "256 colors";
+        QTest::newRow("text") << "abc"
+                              << "256 colors";
+        QTest::newRow("fraction") << "2.5"
+                                  << "256 colors";
     }
     void storedChoiceIsRestoredAndPickingStoresAtOnce() {
         QFETCH(QString, stored);

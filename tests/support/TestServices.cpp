@@ -12,6 +12,12 @@ TestServices::TestServices() {
                                                          QDir::toNativeSeparators(tempFolder())});
 }
 
-QString TestServices::settingsFile() const { return root.filePath(QStringLiteral("settings.ini")); }
-QString TestServices::appFolder() const { return root.filePath(QStringLiteral("app")); }
-QString TestServices::tempFolder() const { return root.filePath(QStringLiteral("temp")); }
+QString TestServices::settingsFile() const {
+    return root.filePath(QStringLiteral("settings.ini"));
+}
+QString TestServices::appFolder() const {
+    return root.filePath(QStringLiteral("app"));
+}
+QString TestServices::tempFolder() const {
+    return root.filePath(QStringLiteral("temp"));
+}
