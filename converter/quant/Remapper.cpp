@@ -104,8 +104,11 @@ void remapDithered(const RgbImage& image, const std::vector<Rgb>& palette,
 // Drops entries no pixel uses (duplicates after rounding, or colours the image lost) and
 // renumbers the indices, keeping the entries' order.
 void dropUnusedEntries(IndexedImage& image, WorkerTeam& team) {
-    std::array<bool, 256> used{};
     const std::size_t pixelCount = image.indices.size();
+    if (pixelCount == 0) {
+        return; // an image without pixels still gets a palette of one colour
+    }
+    std::array<bool, 256> used{};
     const std::size_t jobs = (pixelCount + kPixelsPerJob - 1) / kPixelsPerJob;
     std::vector<std::array<bool, 256>> seen(team.size(), std::array<bool, 256>{});
     team.run(jobs, [&](std::size_t job, unsigned worker) {
