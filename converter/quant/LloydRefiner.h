@@ -15,7 +15,7 @@ namespace nconv::quant {
 struct LloydSettings {
     int maxIterations = 64;
     /// Stop once an iteration removes less than this share of the remaining error.
-    double minRelativeGain = 1e-4;
+    double minRelativeGain = 5e-4;
 };
 
 /// Refines centres (half-step units, as the points) towards a local minimum of the weighted
