@@ -29,19 +29,22 @@ std::vector<Rgb> readVgaPalette(std::span<const std::uint8_t> block) {
 // Readers disagree on where this block lives: right after the pixel data, or the last 769
 // bytes of the file (a few writers pad in between). Take the first of the two that carries the
 // marker; never one that overlaps the pixel data.
-PcxError findVgaPalette(std::span<const std::uint8_t> file, std::size_t dataEnd,
+PcxError findVgaPalette(std::span<const std::uint8_t> file, PcxInfo& info,
                         std::vector<Rgb>& palette) {
     const std::size_t size = file.size();
-    if (size - dataEnd >= kVgaPaletteBlockSize && file[dataEnd] == detail::kVgaPaletteMarker) {
-        palette = readVgaPalette(file.subspan(dataEnd, kVgaPaletteBlockSize));
-        return PcxError::None;
+    const std::size_t dataEnd = info.dataEnd;
+    if (size - dataEnd < kVgaPaletteBlockSize) {
+        return PcxError::MissingPalette;
     }
-    if (size - dataEnd >= kVgaPaletteBlockSize &&
-        file[size - kVgaPaletteBlockSize] == detail::kVgaPaletteMarker) {
-        palette = readVgaPalette(file.subspan(size - kVgaPaletteBlockSize));
-        return PcxError::None;
+    if (file[dataEnd] == detail::kVgaPaletteMarker) {
+        info.vgaPaletteOffset = dataEnd;
+    } else if (file[size - kVgaPaletteBlockSize] == detail::kVgaPaletteMarker) {
+        info.vgaPaletteOffset = size - kVgaPaletteBlockSize;
+    } else {
+        return PcxError::MissingPalette;
     }
-    return PcxError::MissingPalette;
+    palette = readVgaPalette(file.subspan(info.vgaPaletteOffset, kVgaPaletteBlockSize));
+    return PcxError::None;
 }
 
 PcxError decodeIndexed(std::span<const std::uint8_t> file, const detail::PcxHeader& header,
@@ -61,8 +64,10 @@ PcxError decodeIndexed(std::span<const std::uint8_t> file, const detail::PcxHead
         const std::span<std::uint8_t> row(image.indices.data() + y * info.width, info.width);
         detail::unpackIndexedRow(scanline, info.layout, bytesPerLine, row);
     }
+    out.info.dataEnd = reader.position();
+    out.info.runsCrossScanlines = reader.runCrossedLineEnd();
     if (info.layout == kLayout8x1) {
-        return findVgaPalette(file, reader.position(), image.palette);
+        return findVgaPalette(file, out.info, image.palette);
     }
     image.palette = detail::headerPalette(header);
     return PcxError::None;
@@ -97,6 +102,8 @@ PcxError decodeTrueColour(std::span<const std::uint8_t> file, DecodedPcx& out) {
                         out.alpha.begin() + static_cast<std::ptrdiff_t>(y * width));
         }
     }
+    out.info.dataEnd = reader.position();
+    out.info.runsCrossScanlines = reader.runCrossedLineEnd();
     return PcxError::None;
 }
 
@@ -162,35 +169,55 @@ DecodedPcx decodePcx(std::span<const std::uint8_t> file, const DecodeLimits& lim
     return out;
 }
 
-RgbImage toRgb(const DecodedPcx& decoded) {
-    if (!decoded.ok()) {
-        return {};
+namespace {
+
+RgbImage expandPalette(const IndexedImage& image) {
+    RgbImage rgb{image.width, image.height, {}};
+    rgb.pixels.resize(image.indices.size() * 3);
+    std::uint8_t* out = rgb.pixels.data();
+    for (const std::uint8_t index : image.indices) {
+        const Rgb c = image.palette[index];
+        *out++ = c.r;
+        *out++ = c.g;
+        *out++ = c.b;
     }
-    if (!decoded.isTrueColour()) {
-        const IndexedImage& image = decoded.indexed;
-        RgbImage rgb{image.width, image.height, {}};
-        rgb.pixels.resize(image.indices.size() * 3);
-        std::uint8_t* out = rgb.pixels.data();
-        for (const std::uint8_t index : image.indices) {
-            const Rgb c = image.palette[index];
-            *out++ = c.r;
-            *out++ = c.g;
-            *out++ = c.b;
-        }
-        return rgb;
-    }
-    RgbImage rgb = decoded.rgb;
-    if (decoded.alpha.empty()) {
-        return rgb;
-    }
-    for (std::size_t i = 0; i < decoded.alpha.size(); ++i) {
-        const unsigned opacity = decoded.alpha[i];
+    return rgb;
+}
+
+void layOverWhite(RgbImage& rgb, const std::vector<std::uint8_t>& alpha) {
+    for (std::size_t i = 0; i < alpha.size(); ++i) {
+        const unsigned opacity = alpha[i];
         for (std::size_t c = 0; c < 3; ++c) {
             std::uint8_t& channel = rgb.pixels[i * 3 + c];
             channel =
                 static_cast<std::uint8_t>((channel * opacity + 255 * (255 - opacity) + 127) / 255);
         }
     }
+}
+
+} // namespace
+
+RgbImage toRgb(DecodedPcx&& decoded) {
+    if (!decoded.ok()) {
+        return {};
+    }
+    if (!decoded.isTrueColour()) {
+        return expandPalette(decoded.indexed);
+    }
+    RgbImage rgb = std::move(decoded.rgb);
+    layOverWhite(rgb, decoded.alpha);
+    return rgb;
+}
+
+RgbImage toRgb(const DecodedPcx& decoded) {
+    if (!decoded.ok()) {
+        return {};
+    }
+    if (!decoded.isTrueColour()) {
+        return expandPalette(decoded.indexed);
+    }
+    RgbImage rgb = decoded.rgb;
+    layOverWhite(rgb, decoded.alpha);
     return rgb;
 }
 

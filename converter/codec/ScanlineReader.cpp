@@ -44,6 +44,7 @@ bool ScanlineReader::read(std::span<std::uint8_t> line) {
         m_runLeft = byte & 0x3Fu;
         m_runValue = m_file[m_position++];
     }
+    m_runCrossedLineEnd = m_runCrossedLineEnd || m_runLeft > 0;
     return true;
 }
 

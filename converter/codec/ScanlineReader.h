@@ -18,12 +18,16 @@ public:
     /// Offset of the first byte not consumed yet.
     [[nodiscard]] std::size_t position() const { return m_position; }
 
+    /// True once a run has gone on past the end of a line read so far.
+    [[nodiscard]] bool runCrossedLineEnd() const { return m_runCrossedLineEnd; }
+
 private:
     std::span<const std::uint8_t> m_file;
     std::size_t m_position;
     bool m_raw;
     std::size_t m_runLeft = 0;
     std::uint8_t m_runValue = 0;
+    bool m_runCrossedLineEnd = false;
 };
 
 } // namespace nconv::detail

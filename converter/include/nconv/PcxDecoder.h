@@ -13,6 +13,7 @@
 #include "nconv/PcxError.h"
 #include "nconv/PcxLayout.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -36,6 +37,11 @@ struct PcxInfo {
     std::uint16_t vDpi = 0;
     /// Bytes the decoded pixels need (see the limits above).
     std::uint64_t decodedBytes = 0;
+    /// Filled by decodePcx: where the pixel data ended, where the 256-colour palette block
+    /// starts (0 when there is none), and whether a run went on past the end of a scanline.
+    std::size_t dataEnd = 0;
+    std::size_t vgaPaletteOffset = 0;
+    bool runsCrossScanlines = false;
 };
 
 struct DecodedPcx {
@@ -61,8 +67,17 @@ struct DecodedPcx {
 [[nodiscard]] DecodedPcx decodePcx(std::span<const std::uint8_t> file,
                                    const DecodeLimits& limits = {});
 
+/// True when file, which decoded without error, has a form that the other common decoders
+/// read back with the same pixels as ours: version 5, run-length encoded, a palette layout
+/// of 1 bit x 2 or 4 planes or 8 bits x 1 plane with the row length and palette placement
+/// they all accept, and no run crossing a scanline end.
+[[nodiscard]] bool readsAlikeEverywhere(std::span<const std::uint8_t> file,
+                                        const DecodedPcx& decoded);
+
 /// The colours of a decoded image as 3 bytes per pixel; for 8 bits x 4 planes the colour is
 /// laid over a white background by its opacity, since the written formats have no opacity.
 [[nodiscard]] RgbImage toRgb(const DecodedPcx& decoded);
+/// As above, reusing the decoded true-colour pixels instead of copying them.
+[[nodiscard]] RgbImage toRgb(DecodedPcx&& decoded);
 
 } // namespace nconv
