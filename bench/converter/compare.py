@@ -31,18 +31,21 @@ LABELS = {
 
 
 def run_measured(argv):
-    """Wall seconds and peak resident memory (KiB) of one process; raises on failure."""
-    start = time.perf_counter()
-    process = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(process.pid, 0)
-    elapsed = time.perf_counter() - start
-    process.returncode = os.waitstatus_to_exitcode(status)
-    stderr = process.stderr.read().decode(errors="replace") if process.stderr else ""
-    if process.stderr:
-        process.stderr.close()
-    if process.returncode != 0:
-        raise RuntimeError(f"{argv[0]} failed ({process.returncode}): {stderr.strip()}")
-    return elapsed, usage.ru_maxrss
+    """Wall seconds and peak resident memory (KiB) of one process; raises on failure.
+
+    GNU time reports the memory: a child forked from this Python process would count the
+    parent's pages in its own peak.
+    """
+    with tempfile.NamedTemporaryFile(mode="r", suffix=".mem") as memory_file:
+        start = time.perf_counter()
+        process = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", memory_file.name] + argv,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=False)
+        elapsed = time.perf_counter() - start
+        if process.returncode != 0:
+            stderr = process.stderr.decode(errors="replace").strip()
+            raise RuntimeError(f"{argv[0]} failed ({process.returncode}): {stderr}")
+        memory = int(memory_file.read().split()[-1])
+    return elapsed, memory
 
 
 def tool_command(tool, colors, source_pcx, source_png, out_dir, nconvert):
