@@ -17,6 +17,7 @@ class QPushButton;
 class QTreeWidget;
 class Form2;
 class SkinFramework;
+class Splash;
 struct AppServices;
 
 class Form1 : public QWidget {
@@ -86,6 +87,7 @@ private:
 
     AppServices& m_services;
     std::unique_ptr<Form2> m_form2;
+    std::unique_ptr<Splash> m_splash;
     PointerSetting m_pointer{this};
     bool m_runBusy = false;
     // Folder searches under way; they nest while a search lets the window handle events.
