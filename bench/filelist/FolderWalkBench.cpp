@@ -1,6 +1,7 @@
 // Times "Add All PCX File(s) In Folder" with "*" on a generated tree of 100,000 files in 2,000
 // folders, beside `find DIR -type f | wc -l` on the same tree, and reports peak memory and how
 // often the list repainted during the walk.
+#include "filelist/AddFolder.h"
 #include "shell/AppServices.h"
 #include "shell/Dialogs.h"
 #include "shell/Form1.h"
@@ -26,7 +27,6 @@ constexpr int kFoldersPerTop = 49; // 40 + 40 * 49 = 2,000 folders below the roo
 constexpr int kFilesPerFolder = 50;
 constexpr int kFolders = kTopFolders + kTopFolders * kFoldersPerTop;
 constexpr int kFiles = kFolders * kFilesPerFolder;
-constexpr int kRounds = 3;
 
 // Answers the folder search with "*" and the generated tree; nothing else is asked.
 class BenchDialogs final : public Dialogs {
@@ -65,8 +65,9 @@ protected:
     }
 };
 
+// The marker sits beside the tree: the search takes hidden files too.
 bool makeTree(const QString& root) {
-    const QString marker = root + QStringLiteral("/.complete");
+    const QString marker = root + QStringLiteral(".complete");
     if (QFile::exists(marker)) {
         return true;
     }
@@ -111,7 +112,7 @@ long peakResidentKiB() {
 // peak memory when /usr/bin/time is there.
 double timeFind(const QString& root, long& count, long& maxKiB) {
     QProcess shell;
-    const QString command = QStringLiteral("find '%1' -type f ! -name .complete | wc -l").arg(root);
+    const QString command = QStringLiteral("find '%1' -type f | wc -l").arg(root);
     QElapsedTimer clock;
     clock.start();
     shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
@@ -128,12 +129,27 @@ double timeFind(const QString& root, long& count, long& maxKiB) {
     return ms;
 }
 
+// The same walk without the window: how much of the search is the file system and how much
+// the list.
+double timeCoreWalk(const QString& root, long& files) {
+    QElapsedTimer clock;
+    clock.start();
+    QStringList folders = {Main::JoinPath(QDir::toNativeSeparators(root), QString())};
+    AddFolder::CollectSubfolders(folders, true, [] {});
+    files = 0;
+    for (const QString& folder : folders) {
+        files += AddFolder::ListFolderFiles(folder, QStringLiteral("*.*")).size();
+    }
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1])
                                   : QDir::tempPath() + QStringLiteral("/vantorel-walk-bench");
+    const int rounds = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 3;
     std::printf("tree: %s (%d folders below the root, %d files)\n", qPrintable(root), kFolders,
                 kFiles);
     if (!makeTree(root)) {
@@ -158,10 +174,18 @@ int main(int argc, char* argv[]) {
     timeFind(root, findCount, findKiB); // warms the file system cache for both sides
     double bestFind = 1e300;
     double bestWalk = 1e300;
+    double bestCore = 1e300;
     int paintsDuringWalk = 0;
     const long baseKiB = peakResidentKiB();
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         bestFind = std::min(bestFind, timeFind(root, findCount, findKiB));
+
+        long coreFiles = 0;
+        bestCore = std::min(bestCore, timeCoreWalk(root, coreFiles));
+        if (coreFiles != kFiles) {
+            std::fprintf(stderr, "wrong count: walk %ld, expected %d\n", coreFiles, kFiles);
+            return 1;
+        }
 
         form.PushButton6_Click();
         QApplication::processEvents();
@@ -181,9 +205,10 @@ int main(int argc, char* argv[]) {
     }
     const long peakKiB = peakResidentKiB();
 
-    std::printf("find -type f | wc -l : %8.1f ms (best of %d), peak %ld KiB\n", bestFind, kRounds,
+    std::printf("find -type f | wc -l : %8.1f ms (best of %d), peak %ld KiB\n", bestFind, rounds,
                 findKiB);
-    std::printf("folder search \"*\"    : %8.1f ms (best of %d)\n", bestWalk, kRounds);
+    std::printf("walk without the list: %8.1f ms (best of %d)\n", bestCore, rounds);
+    std::printf("folder search \"*\"    : %8.1f ms (best of %d)\n", bestWalk, rounds);
     std::printf("ratio search / find  : %8.2f (target below 10)\n", bestWalk / bestFind);
     std::printf("list repaints during the last walk: %d\n", paintsDuringWalk);
     std::printf("peak memory: %ld KiB before the walks, %ld KiB after (+%ld KiB for %d entries)\n",

@@ -13,7 +13,7 @@
 #include "shell/Main.h"
 #include "shell/Settings.h"
 
-#include <QFont>
+#include <QElapsedTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -30,12 +30,26 @@ QStringList startingFolderList(const QString& folder) {
     return {Main::JoinPath(folder, QString())};
 }
 
+// Lets the window handle its events while a walk adds entries, at most every 50 ms: each time,
+// the list lays out all its rows again, so doing it per folder would make a walk over a large
+// tree take time quadratic in its number of files.
+class PacedEvents {
+public:
+    PacedEvents() { m_sinceLast.start(); }
+    void process() {
+        if (m_sinceLast.elapsed() >= 50) {
+            Main::ProcessEvents();
+            m_sinceLast.restart();
+        }
+    }
+
+private:
+    QElapsedTimer m_sinceLast;
+};
+
 } // namespace
 
 void Form1::setUpFileList() {
-    ListView1->setToolTip(tr("Drag and drop files here. Double-click item to remove it. Move bar "
-                             "to right and out of window to reveal full names."));
-    ListView1->setFont(QFont(QStringLiteral("Arial"), 9, QFont::Bold));
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView1->setSortingEnabled(false);
     // Every row is one line of text; telling the view so keeps a list of many thousand entries
@@ -152,9 +166,10 @@ void Form1::PushButton3_Click() {
     handler.step(112, [&] { folders = startingFolderList(folder); });
     handler.step(114, [&] { AddFolder::CollectSubfolders(folders, true); });
     const QString pattern = QStringLiteral("*.") + extension;
+    PacedEvents events;
     for (const QString& folderWithSeparator : folders) {
-        // The window repaints and takes clicks between folders, also while entries are added.
-        Main::ProcessEvents();
+        // The window repaints and takes clicks while entries are added, too.
+        events.process();
         QStringList names;
         // A folder that cannot be listed adds nothing: its names must not be joined to the
         // next folder's path.
@@ -199,8 +214,9 @@ void Form1::ListView1_OLEDragDrop(const QMimeData* dragged) {
         }
         QStringList folders = startingFolderList(path);
         silent.run([&] { AddFolder::CollectSubfolders(folders, true); });
+        PacedEvents events;
         for (const QString& folderWithSeparator : folders) {
-            Main::ProcessEvents();
+            events.process();
             QStringList names;
             silent.run([&] {
                 names = AddFolder::ListFolderFiles(folderWithSeparator, QStringLiteral("*.*"));

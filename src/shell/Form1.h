@@ -82,7 +82,7 @@ protected:
 
 private:
     void buildControls();
-    // The file list's tooltip, font and drop target (filelist/Form1_FileList.cpp).
+    // The file list's selection, row layout and drop target (filelist/Form1_FileList.cpp).
     void setUpFileList();
 
     AppServices& m_services;

@@ -226,21 +226,18 @@ private slots:
         TestServices t;
         Form1 form(*t.services);
         form.AppendEntry(QStringLiteral("/before.pcx"));
-        // Fires at the first event processing after the root folder's files are in.
-        QTimer clearer;
+        form.AppendEntry(QStringLiteral("/before2.pcx"));
         bool cleared = false;
-        connect(&clearer, &QTimer::timeout, &form, [&] {
-            if (!cleared && form.EntryCount() > 1) {
-                cleared = true;
-                form.PushButton6_Click();
-            }
+        QTimer::singleShot(0, &form, [&] {
+            cleared = true;
+            form.PushButton6_Click();
         });
-        clearer.start(0);
         t.dialogs.inputs.enqueue(QStringLiteral("pcx"));
         t.dialogs.folders.enqueue(tree.root());
         form.PushButton3_Click();
         QVERIFY(cleared);
-        QCOMPARE(entries(form), inTree(tree, kTreePcxEntries.mid(4)));
+        QCOMPARE(entries(form), inTree(tree, kTreePcxEntries));
+        QCOMPARE(form.MousePointer(), 0);
     }
 
     void secondWalkStartedDuringAWalkKeepsItsOwnListing() {
