@@ -3,6 +3,7 @@
 #include "TestServices.h"
 #include "shell/Twips.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -98,6 +99,34 @@ private slots:
         QCOMPARE(splash.Check1->text(), QStringLiteral("Hide this at next startup"));
         QVERIFY(!splash.Check1->isChecked());
         QCOMPARE(splash.windowTitle(), QStringLiteral("Vantorel"));
+    }
+
+    // The skin reaches every window of the program; the splash keeps its white all the same.
+    void staysWhiteUnderTheSkin() {
+        TestServices t;
+        QVERIFY(t.copyShippedAsset(QStringLiteral("x/o.cjs")));
+        QFile skin(QDir(t.appFolder()).filePath(QStringLiteral("x/o.cjs")));
+        QVERIFY(skin.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(skin.readAll()));
+        writePicture(QDir(t.appFolder()).filePath(QStringLiteral("Splash/logo.png")),
+                     QSize(400, 240));
+        Splash splash(*t.services);
+        QVERIFY(splash.Prepare());
+        splash.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        const QImage shot = splash.grab().toImage();
+        qApp->setStyleSheet(QString());
+        const QRect box = splash.Check1->geometry();
+        QCOMPARE(shot.pixelColor(box.right() - 2, box.center().y()), QColor(Qt::white));
+        QCOMPARE(shot.pixelColor(box.right() + 4, box.center().y()), QColor(Qt::white));
+        // The frame along the four edges.
+        const QColor ink = splash.palette().color(QPalette::WindowText);
+        const int right = shot.width() - 1;
+        const int bottom = shot.height() - 1;
+        for (const QPoint edge : {QPoint(0, 50), QPoint(50, 0), QPoint(right, 50),
+                                  QPoint(50, bottom), QPoint(right - 50, bottom)}) {
+            QCOMPARE(shot.pixelColor(edge), ink);
+        }
     }
 
     void tickingAndUntickingStoreAtOnce() {

@@ -86,8 +86,3 @@ QProgressBar::chunk {
     background-color: #2563eb;
     border-radius: 5px;
 }
-
-QCheckBox::indicator {
-    width: 14px;
-    height: 14px;
-}

@@ -5,6 +5,9 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 namespace codectest {
 
@@ -110,6 +113,35 @@ decodeWithReferences(const std::vector<fs::path>& files) {
         decodes[n].magickRgba = readFile(out.path() / (stem + ".magick.rgba"));
     }
     return decodes;
+}
+
+ProgramRun runProgram(const fs::path& program, const std::vector<std::string>& arguments) {
+    TempDir capture;
+    auto quoted = [](const std::string& text) {
+        std::string out = "'";
+        for (const char c : text) {
+            out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        }
+        return out + "'";
+    };
+    std::string command = quoted(program.string());
+    for (const std::string& argument : arguments) {
+        command += " " + quoted(argument);
+    }
+    command += " >" + quoted((capture.path() / "out").string()) + " 2>" +
+               quoted((capture.path() / "err").string());
+    const int status = std::system(command.c_str());
+    ProgramRun run;
+#ifdef _WIN32
+    run.exitCode = status;
+#else
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+    const Bytes out = readFile(capture.path() / "out").value_or(Bytes{});
+    const Bytes err = readFile(capture.path() / "err").value_or(Bytes{});
+    run.out.assign(out.begin(), out.end());
+    run.err.assign(err.begin(), err.end());
+    return run;
 }
 
 } // namespace codectest

@@ -57,6 +57,17 @@ struct ReferenceDecodes {
 [[nodiscard]] std::optional<std::vector<ReferenceDecodes>>
 decodeWithReferences(const std::vector<fs::path>& files);
 
+/// What a finished program left: its exit code and everything it wrote.
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+/// Runs program with arguments (each passed as one argument, quoted for the shell).
+[[nodiscard]] ProgramRun runProgram(const fs::path& program,
+                                    const std::vector<std::string>& arguments);
+
 } // namespace codectest
 
 /// Skips the test (fails it under CI=true) when something it needs is missing.
