@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int colours = 2 + data[size - 1] % 255;
     const std::span<const std::uint8_t> file(data, size - 1);
     nconv::DecodeLimits limits;
-    limits.maxPixels = std::uint64_t{1} << 20;
-    limits.maxBytes = std::uint64_t{16} << 20;
+    limits.maxPixels = std::uint64_t{1} << 18;
+    limits.maxBytes = std::uint64_t{4} << 20;
     nconv::DecodedPcx decoded = nconv::decodePcx(file, limits);
     if (!decoded.ok()) {
         return 0;

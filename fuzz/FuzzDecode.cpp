@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> file(data, size);
     // Small limits keep each input fast; the limit logic itself is what is being exercised.
     nconv::DecodeLimits limits;
-    limits.maxPixels = std::uint64_t{1} << 22;
-    limits.maxBytes = std::uint64_t{64} << 20;
+    limits.maxPixels = std::uint64_t{1} << 18;
+    limits.maxBytes = std::uint64_t{4} << 20;
     const nconv::DecodedPcx decoded = nconv::decodePcx(file, limits);
     nconv::PcxInfo info;
     FUZZ_CHECK(nconv::readPcxInfo(file, info, limits) == decoded.error ||
