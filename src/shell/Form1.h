@@ -82,10 +82,14 @@ protected:
 
 private:
     void buildControls();
+    // The file list's selection, row layout and drop target (filelist/Form1_FileList.cpp).
+    void setUpFileList();
 
     AppServices& m_services;
     std::unique_ptr<Form2> m_form2;
     std::unique_ptr<Splash> m_splash;
     PointerSetting m_pointer{this};
     bool m_runBusy = false;
+    // Folder searches under way; they nest while a search lets the window handle events.
+    int m_walksInProgress = 0;
 };
