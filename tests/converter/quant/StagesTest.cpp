@@ -1,0 +1,91 @@
+// The palette stage on colours whose best palette is known, and the worker team every stage
+// shares its work through.
+#include "WorkerTeam.h"
+#include "nconv/Quantize.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+namespace nconv {
+namespace {
+
+// Tight clusters around known colours: the best palette with one entry per cluster is the
+// clusters' means, whatever the start.
+TEST(ChoosePalette, FindsTheMeansOfSeparatedClusters) {
+    const std::vector<Rgb> centres{{30, 40, 200}, {220, 30, 40}, {40, 210, 60}, {200, 200, 190}};
+    struct Case {
+        int spread;    // colours per channel around each centre
+        bool dominant; // one cluster holds most pixels
+    };
+    // 5^3 colours per cluster stays on the direct path; 23^3 goes through the coarse grid.
+    for (const Case c : {Case{5, false}, Case{5, true}, Case{23, false}}) {
+        SCOPED_TRACE(testing::Message() << "spread " << c.spread << " dominant " << c.dominant);
+        ColorHistogram histogram;
+        std::vector<double> sums(centres.size() * 3, 0.0);
+        std::vector<double> weights(centres.size(), 0.0);
+        const int half = c.spread / 2;
+        for (std::size_t k = 0; k < centres.size(); ++k) {
+            for (int dr = -half; dr <= half; ++dr) {
+                for (int dg = -half; dg <= half; ++dg) {
+                    for (int db = -half; db <= half; ++db) {
+                        const Rgb color{static_cast<std::uint8_t>(centres[k].r + dr),
+                                        static_cast<std::uint8_t>(centres[k].g + dg),
+                                        static_cast<std::uint8_t>(centres[k].b + db)};
+                        const std::uint32_t count =
+                            (c.dominant && k == 0 ? 50u : 1u) +
+                            static_cast<std::uint32_t>(std::abs(dr + dg) % 3);
+                        histogram.entries.push_back({color, count});
+                        histogram.pixelCount += count;
+                        sums[k * 3] += count * color.r;
+                        sums[k * 3 + 1] += count * color.g;
+                        sums[k * 3 + 2] += count * color.b;
+                        weights[k] += count;
+                    }
+                }
+            }
+        }
+        const std::vector<Rgb> palette = choosePalette(histogram, 4, 2);
+        ASSERT_EQ(palette.size(), 4u);
+        for (std::size_t k = 0; k < centres.size(); ++k) {
+            const auto near = [&](const Rgb& entry) {
+                return std::abs(entry.r - sums[k * 3] / weights[k]) <= 0.5 &&
+                       std::abs(entry.g - sums[k * 3 + 1] / weights[k]) <= 0.5 &&
+                       std::abs(entry.b - sums[k * 3 + 2] / weights[k]) <= 0.5;
+            };
+            EXPECT_EQ(std::count_if(palette.begin(), palette.end(), near), 1) << "cluster " << k;
+        }
+    }
+}
+
+TEST(WorkerTeam, RunsEveryJobOnceOnAnyTeamSize) {
+    for (const unsigned threads : {1u, 2u, 4u}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        quant::WorkerTeam team(threads);
+        ASSERT_GE(team.size(), 1u);
+        // Several rounds on one team: a worker must not miss a round or run one twice.
+        for (const std::size_t jobs :
+             {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{1000}}) {
+            std::vector<std::atomic<int>> runs(jobs);
+            std::atomic<bool> workerInRange{true};
+            team.run(jobs, [&](std::size_t job, unsigned worker) {
+                runs[job].fetch_add(1);
+                if (worker >= team.size()) {
+                    workerInRange = false;
+                }
+            });
+            for (std::size_t job = 0; job < jobs; ++job) {
+                ASSERT_EQ(runs[job].load(), 1) << "job " << job << " of " << jobs;
+            }
+            EXPECT_TRUE(workerInRange.load());
+        }
+    }
+}
+
+} // namespace
+} // namespace nconv
