@@ -83,13 +83,21 @@ SearchAxis axisOf(const std::vector<WeightedPoint>& points) {
 // Half the distance from each centre to its nearest other centre: a colour closer than that to
 // its own centre cannot be nearer to any other.
 std::vector<double> halfGaps(const std::vector<Centre>& centres) {
-    std::vector<double> gaps(centres.size(), kInfinity);
+    // Squared distances first: one square root per centre instead of one per pair.
+    std::vector<double> nearestSquared(centres.size(), kInfinity);
     for (std::size_t a = 0; a < centres.size(); ++a) {
         for (std::size_t b = a + 1; b < centres.size(); ++b) {
-            const double half = distanceBetween(centres[a], centres[b]) / 2.0;
-            gaps[a] = std::min(gaps[a], half);
-            gaps[b] = std::min(gaps[b], half);
+            const double dx = centres[a][0] - centres[b][0];
+            const double dy = centres[a][1] - centres[b][1];
+            const double dz = centres[a][2] - centres[b][2];
+            const double squared = dx * dx + dy * dy + dz * dz;
+            nearestSquared[a] = std::min(nearestSquared[a], squared);
+            nearestSquared[b] = std::min(nearestSquared[b], squared);
         }
+    }
+    std::vector<double> gaps(centres.size());
+    for (std::size_t k = 0; k < centres.size(); ++k) {
+        gaps[k] = std::sqrt(nearestSquared[k]) / 2.0;
     }
     return gaps;
 }
