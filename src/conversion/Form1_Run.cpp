@@ -86,14 +86,16 @@ void Form1::PushButton2_Click() {
 
         QString scratch;
         handler.step(124, [&] {
-            // A name is also redrawn when an earlier entry of this run holds it: that entry's
-            // converter may have failed and left no file, and sharing the path would hand this
-            // entry's result to the earlier one when saving.
-            do {
-                scratch =
-                    Conversion::scratchPath(m_services.temporaryFolder,
-                                            Conversion::drawScratchName(m_services.random), source);
-            } while (Main::FileExists(scratch) || form2().mColFiles.contains(scratch));
+            // Names held by earlier entries of this run count as taken: their converter may have
+            // failed and left no file, and a shared path would hand this entry's result to the
+            // earlier one when saving. The draws are bounded so that a random source gone bad
+            // cannot hang the window.
+            scratch = Conversion::freeScratchPath(m_services.temporaryFolder, source,
+                                                  m_services.random, form2().mColFiles);
+            if (scratch.isEmpty()) {
+                throw Failure(
+                    tr("No free scratch file name in %1.").arg(m_services.temporaryFolder));
+            }
         });
         handler.step(140, [&] { form2().mColFiles.append(scratch); });
         QString commandLine;

@@ -33,4 +33,15 @@ QString scratchPath(const QString& temporaryFolder, const QString& name, const Q
     return Main::JoinPath(temporaryFolder, fullName, separator);
 }
 
+QString freeScratchPath(const QString& temporaryFolder, const QString& sourcePath,
+                        RandomSource& random, const QStringList& taken, int maxDraws) {
+    for (int draw = 0; draw < maxDraws; ++draw) {
+        const QString path = scratchPath(temporaryFolder, drawScratchName(random), sourcePath);
+        if (!Main::FileExists(path) && !taken.contains(path)) {
+            return path;
+        }
+    }
+    return {};
+}
+
 } // namespace Conversion

@@ -4,6 +4,7 @@
 #include "shell/Main.h"
 
 #include <QString>
+#include <QStringList>
 
 class RandomSource;
 
@@ -20,5 +21,11 @@ namespace Conversion {
 /// The scratch file's path: folder, name and, when there is one, "." and the extension.
 [[nodiscard]] QString scratchPath(const QString& temporaryFolder, const QString& name,
                                   const QString& sourcePath, QChar separator = Main::Separator());
+
+/// A scratch path for sourcePath that names nothing on disk and is not among taken, drawing new
+/// names as long as needed; "" when even maxDraws names were all in use.
+[[nodiscard]] QString freeScratchPath(const QString& temporaryFolder, const QString& sourcePath,
+                                      RandomSource& random, const QStringList& taken,
+                                      int maxDraws = 100000);
 
 } // namespace Conversion
