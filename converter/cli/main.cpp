@@ -1,7 +1,62 @@
-// nconvert: reduces the palette of one image file (placeholder until the codec lands).
-#include <cstdio>
+// nconvert: writes a copy of one PCX image with at most N palette colours.
+#include "CommandLine.h"
+#include "Conversion.h"
 
-int main() {
-    std::fputs("nconvert: not built yet\n", stderr);
-    return 2;
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kExitWritten = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+// Control characters in a file name would break the promise of a single line.
+std::string printable(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+            c = '?';
+        }
+    }
+    return out;
+}
+
+void report(const std::string& input, const std::string& reason) {
+    const std::string line =
+        input.empty() ? "nconvert: " + printable(reason) + "\n"
+                      : "nconvert: " + printable(input) + ": " + printable(reason) + "\n";
+    std::fputs(line.c_str(), stderr);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const nconvert::ParsedCommandLine parsed = nconvert::parseCommandLine(arguments);
+    switch (parsed.action) {
+    case nconvert::ParsedCommandLine::Action::Help:
+        std::fputs(nconvert::usageText(), stdout);
+        return kExitWritten;
+    case nconvert::ParsedCommandLine::Action::Error:
+        report(parsed.request.input, parsed.error + " (see nconvert --help)");
+        return kExitUsage;
+    case nconvert::ParsedCommandLine::Action::Convert:
+        break;
+    }
+    try {
+        const std::string failure = nconvert::convert(parsed.request);
+        if (failure.empty()) {
+            return kExitWritten;
+        }
+        report(parsed.request.input, failure);
+    } catch (const std::bad_alloc&) {
+        report(parsed.request.input, "not enough memory");
+    } catch (const std::exception& error) {
+        report(parsed.request.input, error.what());
+    }
+    return kExitFailed;
 }

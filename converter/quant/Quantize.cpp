@@ -1,38 +1,93 @@
-// Temporary colour reduction so the converter links end to end; the real quantiser replaces it.
+// Colour reduction end to end: histogram, palette, remap, on one worker team.
 #include "nconv/Quantize.h"
 
+#include "LloydRefiner.h"
+#include "QuantStages.h"
+#include "WuSplitter.h"
+
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
-#include <map>
+#include <cstdint>
+#include <limits>
+
+namespace nconv::quant {
+
+namespace {
+
+std::uint32_t keyOf(const Rgb& color) {
+    return (std::uint32_t{color.r} << 16) | (std::uint32_t{color.g} << 8) | color.b;
+}
+
+// Each entry stands at the centre of its cell, in half steps so the centre stays an integer.
+std::vector<WeightedPoint> pointsOf(const ColorHistogram& histogram) {
+    const int centreOffset = (1 << (8 - histogram.bitsPerChannel)) - 1;
+    std::vector<WeightedPoint> points;
+    points.reserve(histogram.entries.size());
+    for (const HistogramEntry& entry : histogram.entries) {
+        points.push_back(WeightedPoint{entry.color.r * 2 + centreOffset,
+                                       entry.color.g * 2 + centreOffset,
+                                       entry.color.b * 2 + centreOffset, entry.count});
+    }
+    return points;
+}
+
+std::uint8_t toByte(double halfSteps) {
+    const double value = std::round(halfSteps / 2.0);
+    return static_cast<std::uint8_t>(std::clamp(value, 0.0, 255.0));
+}
+
+} // namespace
+
+bool isConsistent(const RgbImage& image) {
+    const std::uint64_t pixelCount = std::uint64_t{image.width} * image.height;
+    return pixelCount < (std::uint64_t{1} << 32) && image.pixels.size() / 3 == pixelCount &&
+           image.pixels.size() % 3 == 0;
+}
+
+std::vector<Rgb> choosePalette(const ColorHistogram& histogram, int maxColors, WorkerTeam& team) {
+    const auto limit = static_cast<std::size_t>(std::clamp(maxColors, kMinColors, kMaxColors));
+    if (histogram.entries.empty()) {
+        return {Rgb{}};
+    }
+    std::vector<Rgb> palette;
+    if (histogram.isExact() && histogram.entries.size() <= limit) {
+        for (const HistogramEntry& entry : histogram.entries) {
+            palette.push_back(entry.color);
+        }
+        std::sort(palette.begin(), palette.end(),
+                  [](const Rgb& a, const Rgb& b) { return keyOf(a) < keyOf(b); });
+        return palette;
+    }
+    const std::vector<WeightedPoint> points = pointsOf(histogram);
+    const auto boxes = static_cast<int>(limit);
+    BoxSplit split = splitByVariance(points, boxes);
+    const std::vector<std::array<double, 3>> centres =
+        refineByLloyd(points, std::move(split.centres), split.boxOfPoint, limit, team);
+    palette.reserve(centres.size());
+    for (const auto& centre : centres) {
+        palette.push_back(Rgb{toByte(centre[0]), toByte(centre[1]), toByte(centre[2])});
+    }
+    return palette;
+}
+
+} // namespace nconv::quant
 
 namespace nconv {
 
+std::vector<Rgb> choosePalette(const ColorHistogram& histogram, int maxColors, unsigned threads) {
+    quant::WorkerTeam team(threads);
+    return quant::choosePalette(histogram, maxColors, team);
+}
+
 IndexedImage quantize(const RgbImage& image, const QuantizeOptions& options) {
-    IndexedImage out;
-    out.width = image.width;
-    out.height = image.height;
-    const std::size_t count = image.pixels.size() / 3;
-    out.indices.resize(count);
-    const auto levels = static_cast<std::size_t>(std::max(2, options.maxColors));
-    std::map<std::uint32_t, std::uint8_t> lookup;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* p = &image.pixels[i * 3];
-        const std::uint32_t key = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
-        auto found = lookup.find(key);
-        if (found == lookup.end()) {
-            if (out.palette.size() < levels) {
-                found = lookup.emplace(key, static_cast<std::uint8_t>(out.palette.size())).first;
-                out.palette.push_back({p[0], p[1], p[2]});
-            } else {
-                found = lookup.emplace(key, std::uint8_t{0}).first;
-            }
-        }
-        out.indices[i] = found->second;
+    if (!quant::isConsistent(image)) {
+        return {};
     }
-    if (out.palette.empty()) {
-        out.palette.push_back({});
-    }
-    return out;
+    quant::WorkerTeam team(options.threads);
+    const ColorHistogram histogram = quant::buildHistogram(image, team);
+    const std::vector<Rgb> palette = quant::choosePalette(histogram, options.maxColors, team);
+    return quant::remapImage(image, palette, options.dither, team);
 }
 
 } // namespace nconv

@@ -8,6 +8,8 @@ namespace Constants {
 inline const QString kAppTitle = QStringLiteral("Vantorel");
 inline const QString kOrganisation = QStringLiteral("Tarnwick");
 inline const QString kSettingsSection = QStringLiteral("Vantorel");
+/// The desktop's name for the program: its .desktop file, icon and metainfo carry it.
+inline const QString kAppId = QStringLiteral("example.vantorel.Vantorel");
 inline const QString kHomePage = QStringLiteral("https://vantorel.example/");
 inline const QString kSupportAddress = QStringLiteral("support@vantorel.example");
 

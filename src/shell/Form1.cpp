@@ -4,8 +4,14 @@
 #include "results/Form2.h"
 #include "shell/AppServices.h"
 #include "shell/Constants.h"
+#include "shell/Dialogs.h"
+#include "shell/Main.h"
+#include "shell/RandomSource.h"
 #include "shell/Settings.h"
+#include "shell/SkinFramework.h"
+#include "shell/Splash.h"
 #include "shell/Twips.h"
+#include "shell/WindowSetup.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,11 +21,16 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <cmath>
 
 namespace {
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(11.25);
+    font.setBold(true);
+    button->setFont(font);
     return button;
 }
 } // namespace
@@ -32,11 +43,20 @@ Form1::~Form1() = default;
 
 void Form1::buildControls() {
     setObjectName(QStringLiteral("Form1"));
+    // A fixed single border: minimise and close, no maximise, no resizing.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFont(QFont(QStringLiteral("Arial"), 9, QFont::Bold));
     PushButton5 = makeButton(this, "PushButton5", tr("Help"));
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setRootIsDecorated(false);
     ListView1->setColumnCount(1);
+    ListView1->setToolTip(tr("Drag and drop files here. Double-click item to remove it. Move bar "
+                             "to right and out of window to reveal full names."));
+    // Screen readers name controls by their caption; these three have none of their own.
+    ListView1->setAccessibleName(tr("PCX File(s)"));
     PushButton1 = makeButton(this, "PushButton1", tr("Add PCX File(s)"));
     PushButton3 = makeButton(this, "PushButton3", tr("Add All PCX File(s) In Folder"));
     PushButton6 = makeButton(this, "PushButton6", tr("Clear List"));
@@ -45,11 +65,17 @@ void Form1::buildControls() {
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Combo1 = new QComboBox(Frame1);
     Combo1->setObjectName(QStringLiteral("Combo1"));
+    Combo1->setAccessibleName(tr("Colors"));
     PushButton2 = makeButton(this, "PushButton2", tr("Start Reducing"));
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
+    ProgressBar1->setAccessibleName(tr("Progress"));
+    SkinFramework1 = new SkinFramework(this);
+    SkinFramework1->setObjectName(QStringLiteral("SkinFramework1"));
+    SetBackgroundColor(*this, Qt::white);
+    SetBackgroundColor(*Frame1, Qt::white);
 
     PushButton5->setGeometry(TwipsRect(this, 120, 120, 7800, 405));
     ListView1->setGeometry(TwipsRect(this, 120, 630, 7800, 1815));
@@ -81,7 +107,21 @@ void Form1::buildControls() {
 }
 
 void Form1::Form_Load() {
+    ApplySkin();
+    CenterOnScreen(*this);
     setWindowTitle(Constants::kAppTitle);
+    setWindowIcon(ApplicationIcon());
+    const QString handImage =
+        Main::JoinPath(m_services.applicationFolder, QStringLiteral("HAND-M.CUR"));
+    if (Main::FileExists(handImage)) {
+        m_pointer.loadHandImage(handImage);
+    }
+    OpenHomePageAtRandom();
+    if (!m_splash) {
+        m_splash = std::make_unique<Splash>(m_services);
+    }
+    m_splash->SplashShow();
+
     ListView1->setHeaderLabels({tr("PCX File(s)")});
     ListView1->header()->resizeSection(0, TwipsToPixelsX(this, 7000));
     for (const char* entry : {"256 colors", "128 colors", "64 colors", "32 colors", "16 colors",
@@ -104,8 +144,28 @@ void Form1::Combo1_Click() {
                                      QString::number(Combo1->currentIndex()));
 }
 
-void Form1::ApplySkin() {}
-void Form1::OpenHomePageAtRandom() {}
+void Form1::ApplySkin() {
+    const QString skinPath = Main::JoinPath(
+        Main::JoinPath(m_services.applicationFolder, QStringLiteral("x")), QStringLiteral("o.cjs"));
+    if (!Main::IsPlainFile(skinPath)) {
+        return;
+    }
+    SetSystemColors(*this);
+    SkinFramework1->LoadSkin(skinPath, QString());
+    SkinFramework1->SetApplyOptions(SkinFramework1->ApplyOptions() | SkinFramework::kFusionBase);
+    SkinFramework1->SetApplyToApplication(true);
+    SkinFramework1->SetEnabled(true);
+    SkinFramework1->ApplyWindow(this);
+}
+
+void Form1::OpenHomePageAtRandom() {
+    // One start in a hundred: the draw falls in [0.06, 0.07). Kept in floating point so that no
+    // draw, however odd, can overflow a conversion.
+    const double n = std::floor(m_services.random.draw() * 100.0) + 1.0;
+    if (n == 7.0) {
+        m_services.dialogs.openAddress(Constants::kHomePage);
+    }
+}
 
 void Form1::PushButton_MouseMove() {
     m_pointer.overButton();

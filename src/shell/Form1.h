@@ -19,6 +19,7 @@ class QPushButton;
 class QTreeWidget;
 class Form2;
 class SkinFramework;
+class Splash;
 struct AppServices;
 
 class Form1 : public QWidget {
@@ -88,6 +89,7 @@ private:
 
     AppServices& m_services;
     std::unique_ptr<Form2> m_form2;
+    std::unique_ptr<Splash> m_splash;
     PointerSetting m_pointer{this};
     bool m_runBusy = false;
     std::chrono::milliseconds m_converterTimeout = Shell32::kConverterTimeout;

@@ -21,6 +21,8 @@ public:
     /// Loads the hand image from a Windows cursor file; without it the hand shows the arrow.
     void loadHandImage(const QString& cursorFile);
     [[nodiscard]] bool hasHandImage() const { return m_hand.has_value(); }
+    /// The loaded hand image, hot spot included; empty without one.
+    [[nodiscard]] const std::optional<QCursor>& handImage() const { return m_hand; }
 
     [[nodiscard]] int value() const { return m_value; }
     void set(int value);

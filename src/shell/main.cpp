@@ -5,6 +5,8 @@
 #include "shell/QtDialogs.h"
 #include "shell/RandomSource.h"
 #include "shell/Settings.h"
+#include "shell/SmokeTest.h"
+#include "shell/WindowSetup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,8 +28,13 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(Constants::kOrganisation);
     QApplication::setApplicationName(Constants::kAppTitle);
+    QGuiApplication::setDesktopFileName(Constants::kAppId);
+    QApplication::setWindowIcon(ApplicationIcon());
 
-    QtDialogs dialogs;
+    const bool smokeTest = SmokeTest::isRequested();
+    QtDialogs qtDialogs;
+    SmokeTest::SmokeDialogs smokeDialogs(qtDialogs);
+    Dialogs& dialogs = smokeTest ? static_cast<Dialogs&>(smokeDialogs) : qtDialogs;
     Settings settings;
     TimeOfDayRandom random;
     AppServices services{dialogs, settings, random,
@@ -37,5 +44,8 @@ int main(int argc, char* argv[]) {
     Form1 mainWindow(services);
     mainWindow.Form_Load();
     mainWindow.show();
+    if (smokeTest) {
+        SmokeTest::closeWhenShown(mainWindow);
+    }
     return QApplication::exec();
 }

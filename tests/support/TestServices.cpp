@@ -2,6 +2,8 @@
 #include "TestServices.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 TestServices::TestServices() {
     QDir(root.path()).mkpath(QStringLiteral("app"));
@@ -20,4 +22,14 @@ QString TestServices::appFolder() const {
 }
 QString TestServices::tempFolder() const {
     return root.filePath(QStringLiteral("temp"));
+}
+
+bool TestServices::copyShippedAsset(const QString& relativePath) const {
+    const QString shipped = qEnvironmentVariable("VANTOREL_APP_DIR");
+    if (shipped.isEmpty()) {
+        return false;
+    }
+    const QString target = QDir(appFolder()).filePath(relativePath);
+    QDir().mkpath(QFileInfo(target).path());
+    return QFile::copy(QDir(shipped).filePath(relativePath), target);
 }

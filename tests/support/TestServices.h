@@ -31,4 +31,8 @@ public:
     [[nodiscard]] QString settingsFile() const;
     [[nodiscard]] QString appFolder() const;
     [[nodiscard]] QString tempFolder() const;
+
+    /// Copies a file that the build ships in the application folder (relative path, "/"
+    /// separated) into this test's application folder. False when the build's folder lacks it.
+    bool copyShippedAsset(const QString& relativePath) const;
 };

@@ -1,12 +1,21 @@
-// Colour reduction: true-colour pixels to at most N palette colours.
+// Colour reduction: true-colour pixels to at most N palette colours, in three stages that can be
+// used and tested apart (histogram -> palette -> remap), plus the error measure that bounds
+// quality.
 #pragma once
 
 #include "nconv/Image.h"
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 namespace nconv {
 
+inline constexpr int kMinColors = 2;
+inline constexpr int kMaxColors = 256;
+
 struct QuantizeOptions {
-    /// At most this many palette entries, 2 to 256.
+    /// At most this many palette entries, 2 to 256; values outside are clamped into that range.
     int maxColors = 256;
     /// Floyd-Steinberg error diffusion while mapping (off: it breaks the runs that make PCX small).
     bool dither = false;
@@ -15,7 +24,54 @@ struct QuantizeOptions {
 };
 
 /// Reduces image to at most options.maxColors colours. An image that already has that few
-/// distinct colours keeps them exactly. Deterministic for the same input and options.
+/// distinct colours keeps them exactly. Deterministic for the same input and options, whatever
+/// the thread count. Palette entries that no pixel uses are left out, so the palette may be
+/// shorter than maxColors. An image whose pixel buffer does not hold width * height RGB pixels
+/// gives an empty result (width and height 0, no palette).
 [[nodiscard]] IndexedImage quantize(const RgbImage& image, const QuantizeOptions& options);
+
+/// One histogram entry: a colour and how many pixels it stands for.
+struct HistogramEntry {
+    /// The exact colour, or the lowest corner of the cell when the histogram is coarse.
+    Rgb color;
+    std::uint32_t count = 0;
+};
+
+/// The colours of an image with their pixel counts. Images with very many distinct colours are
+/// counted on a coarser grid so the memory stays bounded; then each entry is a cell of
+/// 2^(8 - bitsPerChannel) values per channel.
+struct ColorHistogram {
+    int bitsPerChannel = 8;
+    std::vector<HistogramEntry> entries;
+    std::uint64_t pixelCount = 0;
+    [[nodiscard]] bool isExact() const { return bitsPerChannel == 8; }
+};
+
+/// Stage 1: counts the colours of image. Needs a consistent image with fewer than 2^32 pixels.
+[[nodiscard]] ColorHistogram buildHistogram(const RgbImage& image, unsigned threads);
+
+/// Stage 2: at most maxColors colours that represent the histogram with the least squared error
+/// found: the exact colours when there are few enough, otherwise variance-minimising box splits
+/// refined by Lloyd (k-means) iterations on the weighted histogram.
+[[nodiscard]] std::vector<Rgb> choosePalette(const ColorHistogram& histogram, int maxColors,
+                                             unsigned threads);
+
+/// Stage 3: maps every pixel to its nearest palette colour (squared RGB distance, ties to the
+/// lower index), with Floyd-Steinberg error diffusion when dither is set. Unused palette entries
+/// are dropped. palette must hold 1 to 256 colours.
+[[nodiscard]] IndexedImage remapImage(const RgbImage& image, const std::vector<Rgb>& palette,
+                                      bool dither, unsigned threads);
+
+struct QuantizationError {
+    /// Mean squared error per channel sample (R, G and B each count once).
+    double meanSquaredError = 0.0;
+    /// Peak signal-to-noise ratio in dB over RGB; infinite when the images are identical.
+    double psnr = 0.0;
+};
+
+/// How far reduced is from original; nullopt when their sizes differ or an index has no
+/// palette entry.
+[[nodiscard]] std::optional<QuantizationError> measureError(const RgbImage& original,
+                                                            const IndexedImage& reduced);
 
 } // namespace nconv

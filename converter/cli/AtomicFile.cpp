@@ -1,0 +1,62 @@
+// Temporary file in the target's folder (so the rename never crosses file systems), created
+// exclusively so two converters never share one.
+#include "AtomicFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+namespace nconvert {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Opens a fresh file that did not exist before; "x" refuses to open an existing one.
+std::FILE* createTemporary(const fs::path& target, fs::path& created) {
+    std::random_device seed;
+    std::mt19937_64 draw(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path candidate = target;
+        candidate.replace_filename("." + target.filename().string() + ".nconvert-" +
+                                   std::to_string(draw() % 100000000) + ".tmp");
+        if (std::FILE* file = std::fopen(candidate.string().c_str(), "wbx")) {
+            created = std::move(candidate);
+            return file;
+        }
+        if (errno != EEXIST) {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::string writeFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    fs::path temporary;
+    std::FILE* file = createTemporary(path, temporary);
+    if (file == nullptr) {
+        return std::string("cannot create a file in the output folder (") + std::strerror(errno) +
+               ")";
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const int writeErrno = errno;
+    const bool flushed = std::fflush(file) == 0;
+    const bool closed = std::fclose(file) == 0;
+    std::error_code error;
+    if (!written || !flushed || !closed) {
+        fs::remove(temporary, error);
+        return std::string("cannot write the output file (") +
+               std::strerror(written ? errno : writeErrno) + ")";
+    }
+    fs::rename(temporary, path, error);
+    if (error) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return "cannot move the finished file into place (" + error.message() + ")";
+    }
+    return {};
+}
+
+} // namespace nconvert

@@ -1,0 +1,101 @@
+// Option parsing for nconvert.
+#include "CommandLine.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace nconvert {
+namespace {
+
+bool parseColours(const std::string& text, int& colours) {
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, colours);
+    return error == std::errc() && stop == end && colours >= 2 && colours <= 256;
+}
+
+} // namespace
+
+const char* usageText() {
+    return "usage: nconvert [-colors N] [-c 1] [-dither] -o OUT.pcx IN.pcx\n"
+           "Writes IN with at most N palette colours (2 to 256, default 256) to OUT as a\n"
+           "run-length encoded PCX file. Options may come in any order.\n"
+           "  -colors N   largest number of colours in the output\n"
+           "  -c 1        run-length encoding (the only one offered; always used)\n"
+           "  -dither     Floyd-Steinberg error diffusion (off by default: it makes files larger)\n"
+           "  -o OUT      output file; its extension must be .pcx\n"
+           "  --help      this text\n"
+           "Exit code 0 when OUT was written; otherwise one line on stderr and no file at OUT.\n";
+}
+
+bool hasPcxExtension(const std::string& path) {
+    static constexpr std::string_view kExtension = ".pcx";
+    if (path.size() < kExtension.size()) {
+        return false;
+    }
+    return std::equal(kExtension.begin(), kExtension.end(), path.end() - 4, [](char a, char b) {
+        return a == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+    ParsedCommandLine parsed;
+    std::vector<std::string> inputs;
+    std::string error; // the first problem; scanning goes on so the input can be named
+    bool outputGiven = false;
+    bool optionsEnded = false;
+    auto fail = [&error](std::string message) {
+        if (error.empty()) {
+            error = std::move(message);
+        }
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const bool isOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
+        if (!isOption) {
+            inputs.push_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help" || argument == "-help" || argument == "-h") {
+            parsed.action = ParsedCommandLine::Action::Help;
+            return parsed;
+        } else if (argument == "-dither") {
+            parsed.request.dither = true;
+        } else if (argument != "-colors" && argument != "-c" && argument != "-o") {
+            fail("unknown option " + argument);
+        } else if (i + 1 == arguments.size()) {
+            fail("option " + argument + " needs a value");
+        } else {
+            const std::string& value = arguments[++i];
+            if (argument == "-colors") {
+                if (!parseColours(value, parsed.request.colours)) {
+                    fail("-colors takes a whole number from 2 to 256, not '" + value + "'");
+                }
+            } else if (argument == "-c") {
+                if (value != "1") {
+                    fail("-c " + value + " is not offered: only -c 1 (run-length encoding)");
+                }
+            } else {
+                parsed.request.output = value;
+                outputGiven = true;
+            }
+        }
+    }
+    if (inputs.size() == 1) {
+        parsed.request.input = inputs.front();
+    } else {
+        fail(inputs.empty() ? "no input file given" : "more than one input file given");
+    }
+    if (!outputGiven || parsed.request.output.empty()) {
+        fail("no output file given (-o OUT)");
+    } else if (!hasPcxExtension(parsed.request.output)) {
+        fail("output " + parsed.request.output +
+             " is not supported: only .pcx output files are written");
+    }
+    parsed.action =
+        error.empty() ? ParsedCommandLine::Action::Convert : ParsedCommandLine::Action::Error;
+    parsed.error = std::move(error);
+    return parsed;
+}
+
+} // namespace nconvert

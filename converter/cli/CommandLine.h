@@ -1,0 +1,30 @@
+// The nconvert command line: options in any order, checked before any file is touched.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace nconvert {
+
+struct Request {
+    int colours = 256;
+    bool dither = false;
+    std::string input;
+    std::string output;
+};
+
+struct ParsedCommandLine {
+    enum class Action { Convert, Help, Error };
+    Action action = Action::Error;
+    Request request;
+    std::string error; ///< for Action::Error: what is wrong, one line
+};
+
+[[nodiscard]] ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+[[nodiscard]] const char* usageText();
+
+/// True when path ends in ".pcx" in any letter case.
+[[nodiscard]] bool hasPcxExtension(const std::string& path);
+
+} // namespace nconvert

@@ -1,0 +1,39 @@
+// Palette clean-up and reordering so that run-length encoding costs as little as possible.
+#pragma once
+
+#include "nconv/Image.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace nconv::detail {
+
+using IndexMap = std::array<std::uint8_t, 256>;
+
+/// The palette with unused entries dropped and equal colours merged, in order of first use.
+struct CompactPalette {
+    IndexMap remap{}; ///< image index -> compact index
+    std::vector<Rgb> palette;
+};
+
+/// image must be valid (every index below palette.size()).
+[[nodiscard]] CompactPalette compactPalette(const IndexedImage& image);
+
+/// How often each compact index appears, and how often it forms a run of one pixel (after runs
+/// are cut at 63 and at row ends), the only case where an index of 0xC0 or more costs extra.
+struct ColourUse {
+    std::array<std::uint64_t, 256> pixels{};
+    std::array<std::uint64_t, 256> isolated{};
+};
+
+[[nodiscard]] ColourUse countUse(const IndexedImage& image, const IndexMap& remap);
+
+/// Permutation compact index -> written index: the most often isolated colours first, so they
+/// land below 0xC0.
+[[nodiscard]] IndexMap orderByIsolated(const ColourUse& use, std::size_t count);
+/// Permutation compact index -> written index: the most frequent colour first, so a
+/// background makes plane rows of zero bytes.
+[[nodiscard]] IndexMap orderByFrequency(const ColourUse& use, std::size_t count);
+
+} // namespace nconv::detail

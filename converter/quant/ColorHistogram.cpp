@@ -1,0 +1,202 @@
+// Stage 1: counts an image's colours in hash tables split by hash, one table per partition so
+// threads can fill them without sharing and the result is the same for any thread count.
+#include "QuantStages.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace nconv::quant {
+
+namespace {
+
+// The partition count is fixed, not the thread count: the tables, and so the order of the
+// entries, must not depend on how many threads filled them.
+constexpr unsigned kPartitionBits = 2;
+constexpr unsigned kPartitions = 1u << kPartitionBits;
+// About 256K distinct colours in all; past that the grid coarsens so memory stays bounded
+// (8 bytes a slot at most half full: about 4 MiB) and the palette search stays fast.
+constexpr std::size_t kMaxEntriesPerPartition = std::size_t{1} << 16;
+constexpr unsigned kInitialTableBits = 10;
+
+std::uint32_t hashKey(std::uint32_t key) {
+    return key * 0x9E3779B1u;
+}
+
+class PartitionTable {
+public:
+    explicit PartitionTable(std::size_t entryLimit) : m_entryLimit(entryLimit) {
+        m_slots.assign(std::size_t{1} << m_tableBits, Slot{});
+    }
+
+    /// False when the table would need more entries than its limit.
+    bool add(std::uint32_t key, std::uint32_t hash, std::uint32_t count) {
+        std::size_t index = slotIndex(hash);
+        const std::size_t mask = m_slots.size() - 1;
+        for (;;) {
+            Slot& slot = m_slots[index];
+            if (slot.keyPlusOne == key + 1) {
+                slot.count += count;
+                return true;
+            }
+            if (slot.keyPlusOne == 0) {
+                break;
+            }
+            index = (index + 1) & mask;
+        }
+        if (m_used + 1 > m_entryLimit) {
+            return false;
+        }
+        if ((m_used + 1) * 2 > m_slots.size()) {
+            grow();
+            index = slotIndex(hash);
+            while (m_slots[index].keyPlusOne != 0) {
+                index = (index + 1) & (m_slots.size() - 1);
+            }
+        }
+        m_slots[index] = Slot{key + 1, count};
+        ++m_used;
+        return true;
+    }
+
+    template <typename Visit>
+    void forEach(Visit&& visit) const {
+        for (const Slot& slot : m_slots) {
+            if (slot.keyPlusOne != 0) {
+                visit(slot.keyPlusOne - 1, slot.count);
+            }
+        }
+    }
+
+    [[nodiscard]] std::size_t size() const { return m_used; }
+
+private:
+    struct Slot {
+        std::uint32_t keyPlusOne = 0;
+        std::uint32_t count = 0;
+    };
+
+    [[nodiscard]] std::size_t slotIndex(std::uint32_t hash) const {
+        // The top bits chose the partition; the next ones spread colours within it.
+        return (hash << kPartitionBits) >> (32 - m_tableBits);
+    }
+
+    void grow() {
+        std::vector<Slot> old(std::size_t{1} << (m_tableBits + 1), Slot{});
+        old.swap(m_slots);
+        ++m_tableBits;
+        const std::size_t mask = m_slots.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.keyPlusOne == 0) {
+                continue;
+            }
+            std::size_t index = slotIndex(hashKey(slot.keyPlusOne - 1));
+            while (m_slots[index].keyPlusOne != 0) {
+                index = (index + 1) & mask;
+            }
+            m_slots[index] = slot;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_used = 0;
+    std::size_t m_entryLimit;
+    unsigned m_tableBits = kInitialTableBits;
+};
+
+std::uint32_t packKey(const std::uint8_t* pixel, std::uint8_t channelMask) {
+    return (std::uint32_t{static_cast<std::uint8_t>(pixel[0] & channelMask)} << 16) |
+           (std::uint32_t{static_cast<std::uint8_t>(pixel[1] & channelMask)} << 8) |
+           std::uint32_t{static_cast<std::uint8_t>(pixel[2] & channelMask)};
+}
+
+// Counts the pixels of every partition p with p % stride == first. Runs of equal pixels are
+// counted once, which makes flat and upscaled images cheap.
+bool fillPartitions(const RgbImage& image, std::uint8_t channelMask, unsigned first,
+                    unsigned stride, std::array<PartitionTable, kPartitions>& tables) {
+    const std::size_t pixelCount = image.pixels.size() / 3;
+    const std::uint8_t* pixel = image.pixels.data();
+    std::size_t i = 0;
+    while (i < pixelCount) {
+        const std::uint32_t key = packKey(pixel + i * 3, channelMask);
+        std::size_t run = 1;
+        while (i + run < pixelCount && packKey(pixel + (i + run) * 3, channelMask) == key) {
+            ++run;
+        }
+        i += run;
+        const std::uint32_t hash = hashKey(key);
+        const unsigned partition = hash >> (32 - kPartitionBits);
+        if (partition % stride != first) {
+            continue;
+        }
+        if (!tables[partition].add(key, hash, static_cast<std::uint32_t>(run))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One attempt at a given precision; nothing when a table outgrows its limit.
+bool tryBuild(const RgbImage& image, int bitsPerChannel, WorkerTeam& team,
+              ColorHistogram& histogram) {
+    const std::size_t pixelCount = image.pixels.size() / 3;
+    const std::size_t limit =
+        pixelCount < kMaxEntriesPerPartition ? pixelCount + 1 : kMaxEntriesPerPartition;
+    std::array<PartitionTable, kPartitions> tables{PartitionTable(limit), PartitionTable(limit),
+                                                   PartitionTable(limit), PartitionTable(limit)};
+    const auto channelMask = static_cast<std::uint8_t>(0xFFu << (8 - bitsPerChannel));
+    const unsigned jobs = team.size() < kPartitions ? team.size() : kPartitions;
+    std::array<bool, kPartitions> fitted{};
+    team.run(jobs, [&](std::size_t job, unsigned) {
+        fitted[job] = fillPartitions(image, channelMask, static_cast<unsigned>(job), jobs, tables);
+    });
+    for (unsigned job = 0; job < jobs; ++job) {
+        if (!fitted[job]) {
+            return false;
+        }
+    }
+    std::size_t total = 0;
+    for (const PartitionTable& table : tables) {
+        total += table.size();
+    }
+    histogram.bitsPerChannel = bitsPerChannel;
+    histogram.pixelCount = pixelCount;
+    histogram.entries.clear();
+    histogram.entries.reserve(total);
+    for (const PartitionTable& table : tables) {
+        table.forEach([&](std::uint32_t key, std::uint32_t count) {
+            histogram.entries.push_back(HistogramEntry{Rgb{static_cast<std::uint8_t>(key >> 16),
+                                                           static_cast<std::uint8_t>(key >> 8),
+                                                           static_cast<std::uint8_t>(key)},
+                                                       count});
+        });
+    }
+    return true;
+}
+
+} // namespace
+
+ColorHistogram buildHistogram(const RgbImage& image, WorkerTeam& team) {
+    ColorHistogram histogram;
+    // At 5 bits there are 32K cells, fewer than one partition's limit, so the loop ends.
+    for (int bits = 8; bits >= 5; --bits) {
+        if (tryBuild(image, bits, team, histogram)) {
+            break;
+        }
+    }
+    return histogram;
+}
+
+} // namespace nconv::quant
+
+namespace nconv {
+
+ColorHistogram buildHistogram(const RgbImage& image, unsigned threads) {
+    if (!quant::isConsistent(image)) {
+        return {};
+    }
+    quant::WorkerTeam team(threads);
+    return quant::buildHistogram(image, team);
+}
+
+} // namespace nconv

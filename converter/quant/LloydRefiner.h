@@ -1,0 +1,30 @@
+// Lloyd (k-means) iterations on the weighted histogram: move every palette entry to the mean of
+// the colours nearest to it until the squared error stops falling.
+#pragma once
+
+#include "WeightedPoint.h"
+#include "WorkerTeam.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace nconv::quant {
+
+struct LloydSettings {
+    int maxIterations = 64;
+    /// Stop once an iteration removes less than this share of the remaining error.
+    double minRelativeGain = 1e-4;
+};
+
+/// Refines centres (half-step units, as the points) towards a local minimum of the weighted
+/// squared error, growing them to targetCount (at most the number of points) by seeding the
+/// missing or emptied ones at the worst-served colours. hints holds, per point, a centre that
+/// is probably near it (or is empty).
+[[nodiscard]] std::vector<std::array<double, 3>>
+refineByLloyd(const std::vector<WeightedPoint>& points, std::vector<std::array<double, 3>> centres,
+              const std::vector<std::uint8_t>& hints, std::size_t targetCount, WorkerTeam& team,
+              const LloydSettings& settings = {});
+
+} // namespace nconv::quant

@@ -1,0 +1,192 @@
+// Stage 3: every pixel to its nearest palette entry, through a small per-thread cache of recent
+// colours in front of the exact search, optionally with Floyd-Steinberg error diffusion.
+#include "PaletteSearch.h"
+#include "QuantStages.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace nconv::quant {
+
+namespace {
+
+constexpr std::size_t kPixelsPerJob = std::size_t{1} << 15;
+constexpr unsigned kCacheBits = 12;
+
+class NearestColorCache {
+public:
+    explicit NearestColorCache(const PaletteSearch<std::int64_t>& search)
+        : m_search(search), m_slots(std::size_t{1} << kCacheBits) {}
+
+    std::uint8_t lookup(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        const std::uint32_t key = (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
+        Slot& slot = m_slots[(key * 0x9E3779B1u) >> (32 - kCacheBits)];
+        if (slot.keyPlusOne != key + 1) {
+            // The previous answer is usually close, which tightens the search from the start.
+            const auto match = m_search.nearest(r, g, b, slot.index);
+            slot = Slot{key + 1, static_cast<std::uint8_t>(match.index)};
+        }
+        return slot.index;
+    }
+
+private:
+    struct Slot {
+        std::uint32_t keyPlusOne = 0;
+        std::uint8_t index = 0;
+    };
+    const PaletteSearch<std::int64_t>& m_search;
+    std::vector<Slot> m_slots;
+};
+
+void remapPlain(const RgbImage& image, const PaletteSearch<std::int64_t>& search,
+                std::vector<std::uint8_t>& indices, WorkerTeam& team) {
+    const std::size_t pixelCount = indices.size();
+    const std::size_t jobs = (pixelCount + kPixelsPerJob - 1) / kPixelsPerJob;
+    std::vector<NearestColorCache> caches(team.size(), NearestColorCache(search));
+    team.run(jobs, [&](std::size_t job, unsigned worker) {
+        NearestColorCache& cache = caches[worker];
+        const std::size_t end = std::min(pixelCount, (job + 1) * kPixelsPerJob);
+        for (std::size_t i = job * kPixelsPerJob; i < end; ++i) {
+            const std::uint8_t* pixel = &image.pixels[i * 3];
+            indices[i] = cache.lookup(pixel[0], pixel[1], pixel[2]);
+        }
+    });
+}
+
+std::uint8_t clampToByte(int value) {
+    return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+}
+
+// Error diffusion is sequential by nature; it runs on one thread, in serpentine order so the
+// error does not drift to one side.
+void remapDithered(const RgbImage& image, const std::vector<Rgb>& palette,
+                   const PaletteSearch<std::int64_t>& search, std::vector<std::uint8_t>& indices) {
+    const std::size_t width = image.width;
+    // Errors in sixteenths, with one spare column on each side so no edge needs a branch.
+    std::vector<int> current((width + 2) * 3, 0);
+    std::vector<int> next((width + 2) * 3, 0);
+    NearestColorCache cache(search);
+    for (std::size_t y = 0; y < image.height; ++y) {
+        const bool leftToRight = y % 2 == 0;
+        std::fill(next.begin(), next.end(), 0);
+        for (std::size_t step = 0; step < width; ++step) {
+            const std::size_t x = leftToRight ? step : width - 1 - step;
+            const std::size_t pixel = y * width + x;
+            const std::size_t slot = (x + 1) * 3;
+            std::array<std::uint8_t, 3> wanted{};
+            for (std::size_t c = 0; c < 3; ++c) {
+                const int carried = current[slot + c];
+                const int value =
+                    image.pixels[pixel * 3 + c] + (carried >= 0 ? carried + 8 : carried - 8) / 16;
+                wanted[c] = clampToByte(value);
+            }
+            const std::uint8_t index = cache.lookup(wanted[0], wanted[1], wanted[2]);
+            indices[pixel] = index;
+            const Rgb& chosen = palette[index];
+            const std::array<int, 3> error{wanted[0] - chosen.r, wanted[1] - chosen.g,
+                                           wanted[2] - chosen.b};
+            const std::size_t ahead = leftToRight ? slot + 3 : slot - 3;
+            const std::size_t behind = leftToRight ? slot - 3 : slot + 3;
+            for (std::size_t c = 0; c < 3; ++c) {
+                current[ahead + c] += error[c] * 7;
+                next[behind + c] += error[c] * 3;
+                next[slot + c] += error[c] * 5;
+                next[ahead + c] += error[c];
+            }
+        }
+        current.swap(next);
+    }
+}
+
+// Drops entries no pixel uses (duplicates after rounding, or colours the image lost) and
+// renumbers the indices, keeping the entries' order.
+void dropUnusedEntries(IndexedImage& image, WorkerTeam& team) {
+    const std::size_t pixelCount = image.indices.size();
+    if (pixelCount == 0) {
+        return; // an image without pixels still gets a palette of one colour
+    }
+    std::array<bool, 256> used{};
+    const std::size_t jobs = (pixelCount + kPixelsPerJob - 1) / kPixelsPerJob;
+    std::vector<std::array<bool, 256>> seen(team.size(), std::array<bool, 256>{});
+    team.run(jobs, [&](std::size_t job, unsigned worker) {
+        const std::size_t end = std::min(pixelCount, (job + 1) * kPixelsPerJob);
+        for (std::size_t i = job * kPixelsPerJob; i < end; ++i) {
+            seen[worker][image.indices[i]] = true;
+        }
+    });
+    for (const auto& workerSeen : seen) {
+        for (std::size_t k = 0; k < used.size(); ++k) {
+            used[k] = used[k] || workerSeen[k];
+        }
+    }
+    std::array<std::uint8_t, 256> renumber{};
+    std::vector<Rgb> kept;
+    for (std::size_t k = 0; k < image.palette.size(); ++k) {
+        if (used[k]) {
+            renumber[k] = static_cast<std::uint8_t>(kept.size());
+            kept.push_back(image.palette[k]);
+        }
+    }
+    if (kept.size() == image.palette.size()) {
+        return;
+    }
+    image.palette = std::move(kept);
+    team.run(jobs, [&](std::size_t job, unsigned) {
+        const std::size_t end = std::min(pixelCount, (job + 1) * kPixelsPerJob);
+        for (std::size_t i = job * kPixelsPerJob; i < end; ++i) {
+            image.indices[i] = renumber[image.indices[i]];
+        }
+    });
+}
+
+} // namespace
+
+IndexedImage remapImage(const RgbImage& image, const std::vector<Rgb>& palette, bool dither,
+                        WorkerTeam& team) {
+    IndexedImage out;
+    out.width = image.width;
+    out.height = image.height;
+    out.palette = palette;
+    if (palette.empty()) {
+        out.palette.push_back(Rgb{});
+    }
+    if (out.palette.size() > 256) {
+        out.palette.resize(256);
+    }
+    std::vector<std::array<std::int64_t, 3>> entries;
+    std::vector<std::array<double, 3>> colors;
+    entries.reserve(out.palette.size());
+    for (const Rgb& color : out.palette) {
+        entries.push_back({color.r, color.g, color.b});
+        colors.push_back({static_cast<double>(color.r), static_cast<double>(color.g),
+                          static_cast<double>(color.b)});
+    }
+    PaletteSearch<std::int64_t> search;
+    search.reset(entries, principalAxis(colors, std::vector<double>(colors.size(), 1.0)));
+    out.indices.resize(image.pixels.size() / 3);
+    if (dither) {
+        remapDithered(image, out.palette, search, out.indices);
+    } else {
+        remapPlain(image, search, out.indices, team);
+    }
+    dropUnusedEntries(out, team);
+    return out;
+}
+
+} // namespace nconv::quant
+
+namespace nconv {
+
+IndexedImage remapImage(const RgbImage& image, const std::vector<Rgb>& palette, bool dither,
+                        unsigned threads) {
+    if (!quant::isConsistent(image)) {
+        return {};
+    }
+    quant::WorkerTeam team(threads);
+    return quant::remapImage(image, palette, dither, team);
+}
+
+} // namespace nconv

@@ -1,0 +1,64 @@
+// Placement, colours and icon shared by the main, results and splash windows.
+#include "shell/WindowSetup.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPalette>
+#include <QRadioButton>
+#include <QScreen>
+#include <QWidget>
+
+void CenterOnScreen(QWidget& window) {
+    QScreen* screen = window.screen();
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect area = screen->geometry();
+    // The frame is only known once the window manager has framed the window; before that the
+    // frame geometry is the client geometry, which is the best guess there is.
+    const QSize outer = window.frameGeometry().size();
+    window.move(area.x() + (area.width() - outer.width()) / 2,
+                area.y() + (area.height() - outer.height()) / 2);
+}
+
+QColor SystemButtonFaceColor() {
+    return QGuiApplication::palette().color(QPalette::Active, QPalette::Button);
+}
+
+void SetBackgroundColor(QWidget& widget, const QColor& colour) {
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, colour);
+    widget.setPalette(palette);
+    widget.setAutoFillBackground(true);
+}
+
+void SetSystemColors(QWidget& window) {
+    const QColor face = SystemButtonFaceColor();
+    SetBackgroundColor(window, face);
+    for (QWidget* control : window.findChildren<QWidget*>()) {
+        // Windows parented to this one (dialogs, the results window) are not its controls.
+        if (control->window() != &window) {
+            continue;
+        }
+        if (qobject_cast<QRadioButton*>(control) != nullptr ||
+            qobject_cast<QCheckBox*>(control) != nullptr ||
+            qobject_cast<QGroupBox*>(control) != nullptr ||
+            qobject_cast<QLabel*>(control) != nullptr) {
+            SetBackgroundColor(*control, face);
+        }
+    }
+}
+
+QIcon ApplicationIcon() {
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        icon.addFile(QStringLiteral(":/vantorel/icons/vantorel-%1.png").arg(size),
+                     QSize(size, size));
+    }
+    return icon;
+}

@@ -1,0 +1,182 @@
+// The nconvert program end to end: exit codes, the one-line message, no output on failure,
+// the input left untouched, and the smaller of source and re-encoding.
+#include "CodecTestSupport.h"
+#include "nconv/PcxDecoder.h"
+#include "nconv/PcxEncoder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+
+namespace {
+
+using namespace codectest;
+
+fs::path nconvertPath() {
+    const char* dir = std::getenv("VANTOREL_APP_DIR");
+    return fs::path(dir != nullptr ? dir : ".") / "nconvert";
+}
+
+std::vector<std::string> folderContents(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::size_t distinctColours(const nconv::RgbImage& image) {
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i + 2 < image.pixels.size(); i += 3) {
+        colours.insert((image.pixels[i] << 16u) | (image.pixels[i + 1] << 8u) |
+                       image.pixels[i + 2]);
+    }
+    return colours.size();
+}
+
+// 20 colours, odd width 65, each row ending in 63 pixels of one colour: with the row padded
+// to even that run needs a second count byte, without padding it does not, so this file is
+// smaller than our own encoding of the same pixels.
+Bytes tightSourceFile() {
+    Bytes file(128, 0);
+    file[0] = 0x0A;
+    file[1] = 5;
+    file[2] = 1;
+    file[3] = 8;
+    file[8] = 64;  // Xmax
+    file[10] = 19; // Ymax
+    file[12] = file[14] = 72;
+    file[65] = 1;
+    file[66] = 65; // bytes per line: the minimum, odd
+    file[68] = 1;
+    for (std::uint8_t y = 0; y < 20; ++y) {
+        file.insert(file.end(), {y, static_cast<std::uint8_t>(19 - y), 0xFF, 0});
+    }
+    file.push_back(0x0C);
+    for (int i = 0; i < 256; ++i) {
+        file.insert(file.end(), {static_cast<std::uint8_t>(i * 11), static_cast<std::uint8_t>(i),
+                                 static_cast<std::uint8_t>(255 - i)});
+    }
+    return file;
+}
+
+class Nconvert : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(nconvertPath())) << nconvertPath();
+        m_input = m_dir.path() / "in put.pcx";
+        nconv::RgbImage photo{40, 30, {}};
+        for (std::size_t i = 0; i < 40 * 30; ++i) {
+            photo.pixels.insert(photo.pixels.end(), {static_cast<std::uint8_t>(i % 40 * 6),
+                                                     static_cast<std::uint8_t>(i / 40 * 8), 90});
+        }
+        m_inputBytes = nconv::encodePcxRgb(photo);
+        writeFile(m_input, m_inputBytes);
+    }
+
+    ProgramRun run(const std::vector<std::string>& arguments) {
+        return runProgram(nconvertPath(), arguments);
+    }
+
+    TempDir m_dir;
+    fs::path m_input;
+    Bytes m_inputBytes;
+};
+
+TEST_F(Nconvert, WritesAReducedPcxWhateverTheOptionOrder) {
+    const std::vector<std::vector<std::string>> orders = {
+        {"-colors", "16", "-c", "1", "-o", "OUT", "IN"},
+        {"IN", "-o", "OUT", "-c", "1", "-colors", "16"},
+        {"-o", "OUT", "-dither", "-colors", "16", "IN"},
+    };
+    int n = 0;
+    for (std::vector<std::string> arguments : orders) {
+        const fs::path output = m_dir.path() / ("out" + std::to_string(n++) + ".PCX");
+        std::replace(arguments.begin(), arguments.end(), std::string("OUT"), output.string());
+        std::replace(arguments.begin(), arguments.end(), std::string("IN"), m_input.string());
+        const ProgramRun result = run(arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        const nconv::DecodedPcx decoded = nconv::decodePcx(readFile(output).value_or(Bytes{}));
+        ASSERT_TRUE(decoded.ok()) << output;
+        EXPECT_LE(distinctColours(nconv::toRgb(decoded)), 16u);
+        EXPECT_EQ(decoded.info.width, 40u);
+    }
+    EXPECT_EQ(readFile(m_input), m_inputBytes);
+    EXPECT_EQ(folderContents(m_dir.path()),
+              (std::vector<std::string>{"in put.pcx", "out0.PCX", "out1.PCX", "out2.PCX"}));
+}
+
+TEST_F(Nconvert, FailsWithOneLineAndNoOutput) {
+    const fs::path broken = m_dir.path() / "broken.pcx";
+    Bytes truncated = m_inputBytes;
+    truncated.resize(truncated.size() / 2);
+    writeFile(broken, truncated);
+    const std::string out = (m_dir.path() / "out.pcx").string();
+    const std::string in = m_input.string();
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string inputNamed;
+    };
+    const Case cases[] = {
+        {"truncated input",
+         {"-colors", "16", "-c", "1", "-o", out, broken.string()},
+         broken.string()},
+        {"input missing",
+         {"-colors", "16", "-o", out, (m_dir.path() / "nope.pcx").string()},
+         "nope.pcx"},
+        {"input not PCX", {"-colors", "16", "-o", out, nconvertPath().string()}, "nconvert"},
+        {"output not .pcx", {"-colors", "16", "-o", out + ".png", in}, in},
+        {"too few colours", {"-colors", "1", "-o", out, in}, in},
+        {"too many colours", {"-colors", "257", "-o", out, in}, in},
+        {"colours not a number", {"-colors", "16x", "-o", out, in}, in},
+        {"other compression", {"-colors", "16", "-c", "0", "-o", out, in}, in},
+        {"unknown option", {"-colors", "16", "-q", "-o", out, in}, in},
+        {"no output", {"-colors", "16", in}, in},
+        {"output folder missing", {"-o", (m_dir.path() / "no" / "out.pcx").string(), in}, in},
+        {"output is a folder", {"-o", (m_dir.path() / "d.pcx").string(), in}, in},
+        {"output is the input", {"-o", in, in}, in},
+    };
+    fs::create_directory(m_dir.path() / "d.pcx");
+    for (const Case& c : cases) {
+        const ProgramRun result = run(c.arguments);
+        EXPECT_NE(result.exitCode, 0) << c.name;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1)
+            << c.name << ": " << result.err;
+        EXPECT_NE(result.err.find(c.inputNamed), std::string::npos) << c.name << ": " << result.err;
+        EXPECT_FALSE(fs::exists(out)) << c.name;
+        EXPECT_EQ(readFile(m_input), m_inputBytes) << c.name;
+    }
+    EXPECT_EQ(folderContents(m_dir.path()),
+              (std::vector<std::string>{"broken.pcx", "d.pcx", "in put.pcx"}));
+}
+
+TEST_F(Nconvert, HelpPrintsUsage) {
+    const ProgramRun result = run({"--help"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.out.find("usage: nconvert"), std::string::npos);
+}
+
+TEST_F(Nconvert, KeepsTheSourceBytesWhenTheyAreSmaller) {
+    const fs::path tight = m_dir.path() / "tight.pcx";
+    const Bytes tightBytes = tightSourceFile();
+    writeFile(tight, tightBytes);
+    const fs::path output = m_dir.path() / "kept.pcx";
+    ASSERT_EQ(run({"-colors", "256", "-c", "1", "-o", output.string(), tight.string()}).exitCode,
+              0);
+    EXPECT_EQ(readFile(output), tightBytes);
+
+    // Fewer colours than the source holds: the source cannot stand in.
+    ASSERT_EQ(run({"-colors", "8", "-c", "1", "-o", output.string(), tight.string()}).exitCode, 0);
+    EXPECT_NE(readFile(output), tightBytes);
+
+    // A true-colour source with few colours: our own encoding is far smaller.
+    ASSERT_EQ(run({"-colors", "256", "-o", output.string(), m_input.string()}).exitCode, 0);
+    EXPECT_LT(fs::file_size(output), m_inputBytes.size());
+}
+
+} // namespace
