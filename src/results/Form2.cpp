@@ -7,6 +7,7 @@
 #include "shell/Main.h"
 #include "shell/Settings.h"
 #include "shell/Twips.h"
+#include "shell/WindowSetup.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -89,9 +90,10 @@ void Form2::buildControls() {
 }
 
 void Form2::Form_Load() {
-    // Shell set-up still to come from the shell: SetSystemColors(*this), CenterOnScreen(*this)
-    // and the application icon belong here, before the caption.
+    SetSystemColors(*this);
+    CenterOnScreen(*this);
     setWindowTitle(Constants::kAppTitle);
+    setWindowIcon(ApplicationIcon());
 
     const QString handImage =
         Main::JoinPath(m_services.applicationFolder, QStringLiteral("HAND-M.CUR"));
