@@ -104,6 +104,7 @@ void Form1::buildControls() {
     WatchMouseMoves(this, [this] { Form_MouseMove(); });
     WatchMouseMoves(Frame1, [this] { Frame1_MouseMove(); });
     WatchMouseMoves(ListView1, [this] { ListView1_MouseMove(); });
+    setUpFileList();
 }
 
 void Form1::Form_Load() {

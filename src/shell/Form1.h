@@ -86,6 +86,8 @@ protected:
 
 private:
     void buildControls();
+    // The file list's selection, row layout and drop target (filelist/Form1_FileList.cpp).
+    void setUpFileList();
 
     AppServices& m_services;
     std::unique_ptr<Form2> m_form2;
@@ -93,4 +95,6 @@ private:
     PointerSetting m_pointer{this};
     bool m_runBusy = false;
     std::chrono::milliseconds m_converterTimeout = Shell32::kConverterTimeout;
+    // Folder searches under way; they nest while a search lets the window handle events.
+    int m_walksInProgress = 0;
 };
