@@ -100,9 +100,9 @@ std::size_t bytesPerLineFor(std::uint32_t width, PcxLayout layout) {
 
 // palette is already in written order; remap turns image indices into written indices.
 std::vector<std::uint8_t> encodeWithMap(const IndexedImage& image, PcxLayout layout,
-                                        const IndexMap& remap, const std::vector<Rgb>& palette,
+                                        std::size_t bytesPerLine, const IndexMap& remap,
+                                        const std::vector<Rgb>& palette,
                                         const PcxEncodeOptions& options) {
-    const std::size_t bytesPerLine = bytesPerLineFor(image.width, layout);
     detail::PcxHeader header = baseHeader(image.width, image.height, layout, bytesPerLine, options);
     header.paletteInfo = isGrey(palette) ? 2 : 1;
     const bool headerPalette = layout.paletteSize() <= 16;
@@ -189,7 +189,8 @@ std::vector<std::uint8_t> encodePcxLayout(const IndexedImage& image, PcxLayout l
     for (std::size_t i = 0; i < identity.size(); ++i) {
         identity[i] = static_cast<std::uint8_t>(i);
     }
-    return encodeWithMap(image, layout, identity, image.palette, options);
+    return encodeWithMap(image, layout, bytesPerLineFor(image.width, layout), identity,
+                         image.palette, options);
 }
 
 std::vector<std::uint8_t> encodePcx(const IndexedImage& image, const PcxEncodeOptions& options) {
@@ -202,21 +203,29 @@ std::vector<std::uint8_t> encodePcx(const IndexedImage& image, const PcxEncodeOp
 
     struct Candidate {
         PcxLayout layout;
+        std::size_t bytesPerLine;
         IndexMap order;
     };
-    std::vector<Candidate> candidates{{kLayout8x1, detail::orderByIsolated(use, count)}};
+    const std::size_t evenLine = bytesPerLineFor(image.width, kLayout8x1);
+    std::vector<Candidate> candidates{{kLayout8x1, evenLine, detail::orderByIsolated(use, count)}};
+    // An odd row length is read everywhere too, and saves a byte where a row ends in a full run.
+    if (evenLine != image.width) {
+        candidates.push_back({kLayout8x1, image.width, candidates.front().order});
+    }
     // Neither layout wins everywhere: a single index byte per pixel often runs longer than four
     // bit planes on photographs, while planes win on flat drawings and dithered images.
     if (count <= 16) {
         const PcxLayout planar = count <= 4 ? kLayout1x2 : kLayout1x4;
-        candidates.push_back({planar, detail::orderByFrequency(use, count)});
-        candidates.push_back({planar, detail::orderByIsolated(use, count)});
+        const std::size_t planarLine = bytesPerLineFor(image.width, planar);
+        candidates.push_back({planar, planarLine, detail::orderByFrequency(use, count)});
+        candidates.push_back({planar, planarLine, detail::orderByIsolated(use, count)});
     }
 
     std::vector<std::uint8_t> best;
     for (const Candidate& candidate : candidates) {
         std::vector<std::uint8_t> encoded =
-            encodeWithMap(image, candidate.layout, compose(compact.remap, candidate.order),
+            encodeWithMap(image, candidate.layout, candidate.bytesPerLine,
+                          compose(compact.remap, candidate.order),
                           reorder(compact.palette, candidate.order), options);
         if (best.empty() || encoded.size() < best.size()) {
             best = std::move(encoded);

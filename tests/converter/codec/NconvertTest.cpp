@@ -37,28 +37,25 @@ std::size_t distinctColours(const nconv::RgbImage& image) {
     return colours.size();
 }
 
-// 20 colours, odd width 65, each row ending in 63 pixels of one colour: with the row padded
-// to even that run needs a second count byte, without padding it does not, so this file is
-// smaller than our own encoding of the same pixels.
+// Two colours in bit planes, each row two dark pixels then six light ones. Our encoder gives
+// the frequent light colour index 0, which makes each row's first byte 0xC0 and costs a count
+// byte; this file gives it index 1 (byte 0x3F), so it is smaller than our own encoding.
 Bytes tightSourceFile() {
     Bytes file(128, 0);
     file[0] = 0x0A;
     file[1] = 5;
     file[2] = 1;
-    file[3] = 8;
-    file[8] = 64;  // Xmax
+    file[3] = 1;
+    file[8] = 7;   // Xmax
     file[10] = 19; // Ymax
     file[12] = file[14] = 72;
-    file[65] = 1;
-    file[66] = 65; // bytes per line: the minimum, odd
+    const std::uint8_t palette[] = {10, 20, 30, 240, 240, 240, 255, 0, 0, 0, 255, 0};
+    std::copy(std::begin(palette), std::end(palette), file.begin() + 16);
+    file[65] = 2;
+    file[66] = 1; // bytes per line
     file[68] = 1;
-    for (std::uint8_t y = 0; y < 20; ++y) {
-        file.insert(file.end(), {y, static_cast<std::uint8_t>(19 - y), 0xFF, 0});
-    }
-    file.push_back(0x0C);
-    for (int i = 0; i < 256; ++i) {
-        file.insert(file.end(), {static_cast<std::uint8_t>(i * 11), static_cast<std::uint8_t>(i),
-                                 static_cast<std::uint8_t>(255 - i)});
+    for (int y = 0; y < 20; ++y) {
+        file.insert(file.end(), {0x3F, 0x00});
     }
     return file;
 }
@@ -170,13 +167,13 @@ TEST_F(Nconvert, KeepsTheSourceBytesWhenTheyAreSmaller) {
               0);
     EXPECT_EQ(readFile(output), tightBytes);
 
-    // Fewer colours than the source holds: the source cannot stand in.
-    ASSERT_EQ(run({"-colors", "8", "-c", "1", "-o", output.string(), tight.string()}).exitCode, 0);
-    EXPECT_NE(readFile(output), tightBytes);
-
-    // A true-colour source with few colours: our own encoding is far smaller.
-    ASSERT_EQ(run({"-colors", "256", "-o", output.string(), m_input.string()}).exitCode, 0);
-    EXPECT_LT(fs::file_size(output), m_inputBytes.size());
+    // The same kind of picture stored with a byte per pixel: our bit planes are smaller.
+    const nconv::IndexedImage twoColours{64, 20, Bytes(64 * 20, 1), {{0, 0, 0}, {250, 250, 250}}};
+    const fs::path wide = m_dir.path() / "wide.pcx";
+    const Bytes wideBytes = nconv::encodePcxLayout(twoColours, nconv::kLayout8x1);
+    writeFile(wide, wideBytes);
+    ASSERT_EQ(run({"-colors", "256", "-o", output.string(), wide.string()}).exitCode, 0);
+    EXPECT_LT(fs::file_size(output), wideBytes.size());
 }
 
 } // namespace

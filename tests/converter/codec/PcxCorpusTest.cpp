@@ -2,6 +2,8 @@
 // pixels; files they all refuse must fail cleanly in ours too.
 #include "CodecTestSupport.h"
 #include "nconv/PcxDecoder.h"
+#include "nconv/PcxEncoder.h"
+#include "nconv/Quantize.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +101,37 @@ TEST(PcxCorpus, DecodesLikeTheReferenceDecoders) {
             << name << " differs from every reference that reads it";
     }
     EXPECT_GT(compared, 60);
+}
+
+TEST(PcxCorpus, ReducedCopiesReadBackExactlyEverywhere) {
+    const auto corpus = corpusDir();
+    CODECTEST_REQUIRE(corpus.has_value(), "corpus (VANTOREL_CORPUS_DIR)");
+    TempDir dir;
+    std::vector<fs::path> written;
+    std::vector<Bytes> expected;
+    for (const fs::path& source : corpusFiles(*corpus)) {
+        const nconv::DecodedPcx decoded = nconv::decodePcx(*readFile(source));
+        if (!decoded.ok()) {
+            continue;
+        }
+        for (const int colours : {4, 16}) {
+            nconv::QuantizeOptions options;
+            options.maxColors = colours;
+            const nconv::IndexedImage reduced = nconv::quantize(nconv::toRgb(decoded), options);
+            const fs::path path = dir.path() / (std::to_string(written.size()) + ".pcx");
+            writeFile(path, nconv::encodePcx(reduced));
+            written.push_back(path);
+            expected.push_back(toRgb(reduced));
+        }
+    }
+    const auto references = decodeWithReferences(written);
+    CODECTEST_REQUIRE(references.has_value(), "Pillow, netpbm and ImageMagick");
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const ReferenceDecodes& ref = (*references)[i];
+        EXPECT_EQ(ref.pillow, expected[i]) << written[i] << " in Pillow";
+        EXPECT_EQ(ref.netpbm, expected[i]) << written[i] << " in netpbm";
+        EXPECT_EQ(ref.magickRgb, expected[i]) << written[i] << " in ImageMagick";
+    }
 }
 
 } // namespace

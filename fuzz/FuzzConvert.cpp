@@ -1,0 +1,50 @@
+// Fuzz target: the converter's pipeline, decode -> reduce -> encode, and the promises of its
+// output (same size, at most N colours, readable by our own decoder).
+#include "FuzzTarget.h"
+#include "nconv/PcxDecoder.h"
+#include "nconv/PcxEncoder.h"
+#include "nconv/Quantize.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1) {
+        return 0;
+    }
+    // The last byte picks the colour count, so every count gets exercised.
+    const int colours = 2 + data[size - 1] % 255;
+    const std::span<const std::uint8_t> file(data, size - 1);
+    nconv::DecodeLimits limits;
+    limits.maxPixels = std::uint64_t{1} << 18;
+    limits.maxBytes = std::uint64_t{4} << 20;
+    nconv::DecodedPcx decoded = nconv::decodePcx(file, limits);
+    if (!decoded.ok()) {
+        return 0;
+    }
+    const nconv::RgbImage rgb = nconv::toRgb(std::move(decoded));
+    nconv::QuantizeOptions options;
+    options.maxColors = colours;
+    options.dither = (data[size - 1] & 0x80) != 0;
+    options.threads = 1;
+    const nconv::IndexedImage reduced = nconv::quantize(rgb, options);
+    FUZZ_CHECK(reduced.width == rgb.width && reduced.height == rgb.height);
+    FUZZ_CHECK(!reduced.palette.empty() && reduced.palette.size() <= std::size_t(colours));
+    const std::vector<std::uint8_t> encoded = nconv::encodePcx(reduced);
+    if (nconv::checkEncodable(reduced) != nconv::PcxError::None) {
+        FUZZ_CHECK(encoded.empty());
+        return 0;
+    }
+    const nconv::DecodedPcx written = nconv::decodePcx(encoded, limits);
+    FUZZ_CHECK(written.ok());
+    FUZZ_CHECK(written.info.width == rgb.width && written.info.height == rgb.height);
+    std::vector<bool> used(256);
+    std::size_t distinct = 0;
+    for (const std::uint8_t index : written.indexed.indices) {
+        distinct += used[index] ? 0 : 1;
+        used[index] = true;
+    }
+    FUZZ_CHECK(distinct <= std::size_t(colours));
+    return 0;
+}
