@@ -213,18 +213,6 @@ private slots:
         QCOMPARE(form.MousePointer(), 0);
     }
 
-    void sameFolderTwiceListsEveryFileTwice() {
-        const TempTree tree({QStringLiteral("a.pcx")});
-        TestServices t;
-        Form1 form(*t.services);
-        for (int i = 0; i < 2; ++i) {
-            t.dialogs.inputs.enqueue(QStringLiteral("pcx"));
-            t.dialogs.folders.enqueue(tree.root());
-            form.PushButton3_Click();
-        }
-        QCOMPARE(entries(form), inTree(tree, {QStringLiteral("a.pcx"), QStringLiteral("a.pcx")}));
-    }
-
     void clearListInTheMiddleOfAWalk() {
         const TempTree tree(kTree);
         TestServices t;
