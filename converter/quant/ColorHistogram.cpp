@@ -114,6 +114,10 @@ std::uint32_t packKey(const std::uint8_t* pixel, std::uint8_t channelMask) {
 // counted once, which makes flat and upscaled images cheap.
 bool fillPartitions(const RgbImage& image, std::uint8_t channelMask, unsigned first,
                     unsigned stride, std::array<PartitionTable, kPartitions>& tables) {
+    std::array<bool, kPartitions> mine{};
+    for (unsigned p = first; p < kPartitions; p += stride) {
+        mine[p] = true;
+    }
     const std::size_t pixelCount = image.pixels.size() / 3;
     const std::uint8_t* pixel = image.pixels.data();
     std::size_t i = 0;
@@ -126,7 +130,7 @@ bool fillPartitions(const RgbImage& image, std::uint8_t channelMask, unsigned fi
         i += run;
         const std::uint32_t hash = hashKey(key);
         const unsigned partition = hash >> (32 - kPartitionBits);
-        if (partition % stride != first) {
+        if (!mine[partition]) {
             continue;
         }
         if (!tables[partition].add(key, hash, static_cast<std::uint32_t>(run))) {

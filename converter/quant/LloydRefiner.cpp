@@ -131,7 +131,7 @@ public:
         }
     }
 
-    std::vector<Centre> run(const LloydSettings& settings) {
+    LloydResult run(const LloydSettings& settings) {
         double previousError = kInfinity;
         for (int iteration = 0; iteration < settings.maxIterations; ++iteration) {
             assign(iteration == 0);
@@ -145,7 +145,7 @@ public:
             }
             previousError = error;
         }
-        return std::move(m_centres);
+        return LloydResult{std::move(m_centres), std::move(m_assignment)};
     }
 
 private:
@@ -284,16 +284,15 @@ private:
 
 } // namespace
 
-std::vector<Centre> refineByLloyd(const std::vector<WeightedPoint>& points,
-                                  std::vector<Centre> centres,
-                                  const std::vector<std::uint8_t>& hints, std::size_t targetCount,
-                                  WorkerTeam& team, const LloydSettings& settings) {
+LloydResult refineByLloyd(const std::vector<WeightedPoint>& points, std::vector<Centre> centres,
+                          const std::vector<std::uint8_t>& hints, std::size_t targetCount,
+                          WorkerTeam& team, const LloydSettings& settings) {
     targetCount = std::min(targetCount, points.size());
     if (centres.size() > targetCount) {
         centres.resize(targetCount);
     }
     if (points.empty() || targetCount == 0) {
-        return centres;
+        return LloydResult{std::move(centres), std::vector<std::uint8_t>(points.size(), 0)};
     }
     if (centres.empty()) {
         centres.push_back(positionOf(points.front()));

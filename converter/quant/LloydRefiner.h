@@ -15,16 +15,23 @@ namespace nconv::quant {
 struct LloydSettings {
     int maxIterations = 64;
     /// Stop once an iteration removes less than this share of the remaining error.
-    double minRelativeGain = 1e-4;
+    double minRelativeGain = 5e-4;
+};
+
+struct LloydResult {
+    std::vector<std::array<double, 3>> centres;
+    /// The centre each point ended nearest to.
+    std::vector<std::uint8_t> assignment;
 };
 
 /// Refines centres (half-step units, as the points) towards a local minimum of the weighted
 /// squared error, growing them to targetCount (at most the number of points) by seeding the
 /// missing or emptied ones at the worst-served colours. hints holds, per point, a centre that
 /// is probably near it (or is empty).
-[[nodiscard]] std::vector<std::array<double, 3>>
-refineByLloyd(const std::vector<WeightedPoint>& points, std::vector<std::array<double, 3>> centres,
-              const std::vector<std::uint8_t>& hints, std::size_t targetCount, WorkerTeam& team,
-              const LloydSettings& settings = {});
+[[nodiscard]] LloydResult refineByLloyd(const std::vector<WeightedPoint>& points,
+                                        std::vector<std::array<double, 3>> centres,
+                                        const std::vector<std::uint8_t>& hints,
+                                        std::size_t targetCount, WorkerTeam& team,
+                                        const LloydSettings& settings = {});
 
 } // namespace nconv::quant

@@ -1,9 +1,8 @@
 // Colour reduction end to end: histogram, palette, remap, on one worker team.
 #include "nconv/Quantize.h"
 
-#include "LloydRefiner.h"
+#include "CoarseToFine.h"
 #include "QuantStages.h"
-#include "WuSplitter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,10 +59,7 @@ std::vector<Rgb> choosePalette(const ColorHistogram& histogram, int maxColors, W
         return palette;
     }
     const std::vector<WeightedPoint> points = pointsOf(histogram);
-    const auto boxes = static_cast<int>(limit);
-    BoxSplit split = splitByVariance(points, boxes);
-    const std::vector<std::array<double, 3>> centres =
-        refineByLloyd(points, std::move(split.centres), split.boxOfPoint, limit, team);
+    const std::vector<std::array<double, 3>> centres = findCentres(points, limit, team);
     palette.reserve(centres.size());
     for (const auto& centre : centres) {
         palette.push_back(Rgb{toByte(centre[0]), toByte(centre[1]), toByte(centre[2])});

@@ -1,4 +1,5 @@
 // The main window's file list: every way of filling it, removing from it and clearing it.
+#include "ConverterFixtures.h"
 #include "TempTree.h"
 #include "TestServices.h"
 #include "shell/Constants.h"
@@ -11,7 +12,10 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QtTest>
+#include <chrono>
 #include <memory>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -396,6 +400,49 @@ private slots:
             QCOMPARE(t.dialogs.shown[1].kind, QStringLiteral("open"));
             QCOMPARE(t.dialogs.shown[1].text, samplesFolder);
         }
+    }
+
+    // Entry i, result row i and scratch file i belong together only while nothing changes the
+    // list during the run.
+    void whileARunIsBusyNothingChangesTheList() {
+        const TempTree tree({QStringLiteral("dropped.pcx"), QStringLiteral("folder/f.pcx")});
+        TestServices t;
+        ConverterFixtures::installScriptedConverter(t.appFolder(), "sleep 0.5; cp \"$7\" \"$6\"");
+        QDir(t.appFolder()).mkpath(QStringLiteral("Samples"));
+        QFile sample(QDir(t.appFolder()).filePath(QStringLiteral("Samples/s.pcx")));
+        QVERIFY(sample.open(QIODevice::WriteOnly));
+        sample.close();
+        Form1 form(*t.services);
+        form.Form_Load();
+        form.show();
+        const QString source = tree.path(QStringLiteral("dropped.pcx"));
+        form.AppendEntry(source);
+        t.dialogs.fileSelections.enqueue({QStringLiteral("/x.pcx")});
+        t.dialogs.inputs.enqueue(QStringLiteral("pcx"));
+        t.dialogs.folders.enqueue(tree.root());
+        bool busy = false;
+        QStringList duringRun;
+        Qt::DropAction effect = Qt::CopyAction;
+        QTimer::singleShot(150ms, &form, [&] {
+            busy = form.IsRunBusy();
+            form.ListView1->topLevelItem(0)->setSelected(true);
+            form.ListView1_DblClick();
+            form.PushButton6_Click();
+            form.PushButton1_Click();
+            form.PushButton3_Click();
+            form.PushButton4_Click();
+            const auto dropped = urlData({source, tree.path(QStringLiteral("folder"))});
+            form.ListView1_OLEDragOver(dropped.get(), effect);
+            form.ListView1_OLEDragDrop(dropped.get());
+            form.AppendEntry(source);
+            duringRun = entries(form);
+        });
+        form.PushButton2_Click();
+        QVERIFY(busy);
+        QCOMPARE(duringRun, QStringList{source});
+        QCOMPARE(effect, Qt::IgnoreAction);
+        QVERIFY(t.dialogs.shown.isEmpty());
+        QCOMPARE(entries(form), QStringList{source});
     }
 
     void helpShowsItsHintAndChangesNothing() {

@@ -1,0 +1,31 @@
+// pcx_roundtrip: reads, decodes, re-encodes and writes one PCX file without reducing colours,
+// so the benchmark can tell the quantiser's share of the converter's time from the rest.
+#include "nconv/PcxDecoder.h"
+#include "nconv/PcxEncoder.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fputs("usage: pcx_roundtrip IN.pcx OUT.pcx\n", stderr);
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    const nconv::DecodedPcx decoded = nconv::decodePcx(bytes);
+    if (!decoded.ok()) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], nconv::pcxErrorMessage(decoded.error).data());
+        return 1;
+    }
+    const std::vector<std::uint8_t> encoded = decoded.isTrueColour()
+                                                  ? nconv::encodePcxRgb(decoded.rgb)
+                                                  : nconv::encodePcx(decoded.indexed);
+    std::ofstream out(argv[2], std::ios::binary);
+    out.write(reinterpret_cast<const char*>(encoded.data()),
+              static_cast<std::streamsize>(encoded.size()));
+    return encoded.empty() || !out ? 1 : 0;
+}
