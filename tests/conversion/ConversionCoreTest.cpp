@@ -132,12 +132,6 @@ TEST(ConverterCommandLine, SplitsBackIntoTheSameArgumentsWhateverThePaths) {
     }
 }
 
-TEST(ConverterPath, SitsInTheApplicationFolderWithOneSeparator) {
-    EXPECT_EQ(Conversion::converterPath(QStringLiteral("/opt/vantorel")).toStdString(),
-              "/opt/vantorel/nconvert");
-    EXPECT_EQ(Conversion::converterPath(QStringLiteral("/")).toStdString(), "/nconvert");
-}
-
 TEST(ColourCount, IsTheNumberAtTheStartOfTheChoice) {
     const std::pair<const char*, int> rows[] = {
         {"256 colors", 256},

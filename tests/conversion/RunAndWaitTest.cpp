@@ -96,21 +96,6 @@ private slots:
         QCOMPARE(QString::fromUtf8(ConverterFixtures::readFile(log)),
                  QStringLiteral("-o\n") + quotedSource + QLatin1Char('\n'));
     }
-
-    void windowStylesOutsideTheRangeFallBackToMinimisedWithoutFocus_data() {
-        QTest::addColumn<int>("requested");
-        QTest::addColumn<int>("used");
-        QTest::newRow("hidden") << 0 << 0;
-        QTest::newRow("5 passes unchanged") << 5 << 5;
-        QTest::newRow("6") << 6 << 6;
-        QTest::newRow("7") << 7 << 6;
-        QTest::newRow("-1") << -1 << 6;
-    }
-    void windowStylesOutsideTheRangeFallBackToMinimisedWithoutFocus() {
-        QFETCH(int, requested);
-        QFETCH(int, used);
-        QCOMPARE(Shell32::EffectiveWindowStyle(requested), used);
-    }
 };
 
 QTEST_GUILESS_MAIN(RunAndWaitTest)

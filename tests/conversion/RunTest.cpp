@@ -232,6 +232,9 @@ private slots:
         f.source(QStringLiteral("c.pcx"), "c");
         f.form.PushButton2_Click();
         QCOMPARE(results.ListView1->columnCount(), 3);
+        QCOMPARE(results.ListView1->headerItem()->text(0), QStringLiteral("Preview"));
+        QCOMPARE(results.ListView1->headerItem()->text(1), QStringLiteral("Size Before"));
+        QCOMPARE(results.ListView1->headerItem()->text(2), QStringLiteral("Size After"));
         QCOMPARE(results.ListView1->topLevelItemCount(), 1);
         QCOMPARE(f.cell(0, 0), QStringLiteral("c.pcx"));
         QCOMPARE(results.mColFiles.size(), 1);

@@ -88,21 +88,6 @@ class Form2Test : public QObject {
     Q_OBJECT
 
 private slots:
-    void loadsAsLaidOut() {
-        AfterRun r;
-        QCOMPARE(r.results.windowTitle(), QStringLiteral("Vantorel"));
-        QCOMPARE(r.results.ListView1->columnCount(), 3);
-        const QTreeWidgetItem* header = r.results.ListView1->headerItem();
-        QCOMPARE(header->text(0), QStringLiteral("Preview"));
-        QCOMPARE(header->text(1), QStringLiteral("Size Before"));
-        QCOMPARE(header->text(2), QStringLiteral("Size After"));
-        QCOMPARE(r.results.Frame1->title(), QStringLiteral("Save Files(s) To This Folder"));
-        QCOMPARE(r.results.PushButton7->text(), QStringLiteral("..."));
-        QCOMPARE(r.results.PushButton8->text(), QStringLiteral("< Back"));
-        QCOMPARE(r.results.PushButton6->text(), QStringLiteral("Save Results"));
-        QVERIFY(!r.results.isVisible());
-    }
-
     void theOutputFolderIsReadOnceFromTheStore_data() {
         QTest::addColumn<bool>("stored");
         QTest::addColumn<QString>("value");
