@@ -37,7 +37,9 @@ private:
 void Form1::PushButton2_Click() {
     // Events are processed while a converter runs, so this can be pressed again meanwhile; a
     // nested run would interleave its rows with this one's.
-    if (m_runBusy) {
+    // A walk that is adding entries would go on adding them behind the run, and the list would no
+    // longer match the results row for row.
+    if (m_runBusy || IsWalkBusy() || m_ending) {
         return;
     }
     DialogErrorReporter reporter(m_services.dialogs, this);
@@ -104,12 +106,19 @@ void Form1::PushButton2_Click() {
                 converter, Conversion::colourCount(Combo1->currentText()), scratch, source);
         });
         qint32 result = 0;
-        handler.step(144,
-                     [&] { result = Shell32::RunAndWait(commandLine, 0, m_converterTimeout); });
+        handler.step(144, [&] {
+            result = Shell32::RunAndWait(commandLine, 0, m_converterTimeout,
+                                         [this] { return m_ending; });
+        });
+        if (m_ending) {
+            // The main window was closed while the converter ran: the program is ending, and no
+            // further step may show or change a window.
+            return;
+        }
 
         bool reduced = true;
         handler.step(146, [&] {
-            if (result == Shell32::kTimedOut) {
+            if (result == Shell32::kTimedOut || result == Shell32::kStopped) {
                 // A stopped converter's file, if any, may be cut short: it must not be saved.
                 Main::DeleteFileQuietly(scratch);
                 reduced = false;

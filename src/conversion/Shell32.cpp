@@ -50,7 +50,8 @@ int EffectiveWindowStyle(int requested) {
     return requested < 0 || requested > 6 ? kDefaultWindowStyle : requested;
 }
 
-qint32 RunAndWait(const QString& commandLine, int windowStyle, std::chrono::milliseconds timeout) {
+qint32 RunAndWait(const QString& commandLine, int windowStyle, std::chrono::milliseconds timeout,
+                  const std::function<bool()>& stopRequested) {
     QStringList arguments = QProcess::splitCommand(commandLine);
     if (arguments.isEmpty()) {
         return kStartFailureBase + kFileNotFound;
@@ -87,6 +88,11 @@ qint32 RunAndWait(const QString& commandLine, int windowStyle, std::chrono::mill
             process.kill();
             process.waitForFinished(-1);
             return kTimedOut;
+        }
+        if (stopRequested && stopRequested()) {
+            process.kill();
+            process.waitForFinished(-1);
+            return kStopped;
         }
     }
     // Every call waits at least one poll interval, even for a process that ended at once.

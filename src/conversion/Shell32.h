@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <chrono>
+#include <functional>
 
 namespace Shell32 {
 
@@ -19,6 +20,9 @@ inline constexpr qint32 kPermissionDenied = 70;
 inline constexpr qint32 kPathFileAccessError = 75;
 /// The result when the process outlived its time-out and was stopped.
 inline constexpr qint32 kTimedOut = kStartFailureBase + 1460;
+/// The result when the caller asked for the wait to end (the program is closing) and the process
+/// was stopped.
+inline constexpr qint32 kStopped = kStartFailureBase + 1223;
 
 /// How long one conversion may run before it is stopped and its file counts as failed.
 inline constexpr std::chrono::milliseconds kConverterTimeout = std::chrono::minutes(5);
@@ -31,9 +35,11 @@ inline constexpr std::chrono::milliseconds kPollInterval{100};
 /// Starts commandLine (split once with QProcess::splitCommand; the first piece is the program)
 /// and waits until the process has ended, at least one poll interval. Returns the process's exit
 /// code; kStartFailureBase plus the failure number when it cannot be started (kFileNotFound for
-/// a missing program); kTimedOut when it ran longer than timeout and was stopped. The process's
-/// input is empty and its output is discarded.
+/// a missing program); kTimedOut when it ran longer than timeout and was stopped; kStopped when
+/// stopRequested said so at one of the polls and the process was stopped. The process's input is
+/// empty and its output is discarded.
 [[nodiscard]] qint32 RunAndWait(const QString& commandLine, int windowStyle = kDefaultWindowStyle,
-                                std::chrono::milliseconds timeout = kConverterTimeout);
+                                std::chrono::milliseconds timeout = kConverterTimeout,
+                                const std::function<bool()>& stopRequested = {});
 
 } // namespace Shell32

@@ -7,6 +7,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -211,6 +213,23 @@ private slots:
         QCOMPARE(f.rows()->topLevelItemCount(), 1);
         QCOMPARE(f.form.ProgressBar1->value(), 0);
         QCOMPARE(f.form.MousePointer(), 0);
+    }
+
+    void closingTheMainWindowDuringARunStopsTheConverterAndTheRun() {
+        Fixture f;
+        installScriptedConverter(f.t.appFolder(), "exec sleep 30");
+        f.source(QStringLiteral("a.pcx"), "a");
+        f.source(QStringLiteral("b.pcx"), "b");
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QTimer::singleShot(200ms, &f.form, [&] { f.form.close(); });
+        f.form.PushButton2_Click();
+        // Far below the converter's 30 s: it was stopped, not waited for.
+        QVERIFY(elapsed.elapsed() < 15000);
+        QVERIFY(f.form.IsEnding());
+        QCOMPARE(f.rows()->topLevelItemCount(), 1);
+        QVERIFY(!f.form.form2().isVisible());
+        QVERIFY(!QFileInfo::exists(f.form.form2().mColFiles.value(0)));
     }
 
     void aSecondRunShowsOnlyItsOwnRows() {

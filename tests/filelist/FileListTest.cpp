@@ -255,6 +255,28 @@ private slots:
         QCOMPARE(form.MousePointer(), 0);
     }
 
+    void startReducingDuringAWalkIsIgnored() {
+        const TempTree tree(kTree);
+        TestServices t;
+        ConverterFixtures::installScriptedConverter(t.appFolder(), "cp \"$7\" \"$6\"");
+        Form1 form(*t.services);
+        form.Form_Load();
+        form.AppendEntry(tree.path(QStringLiteral("b.pcx")));
+        t.dialogs.inputs.enqueue(QStringLiteral("pcx"));
+        t.dialogs.folders.enqueue(tree.root());
+        bool walking = false;
+        QTimer::singleShot(0, &form, [&] {
+            walking = form.IsWalkBusy();
+            form.PushButton2_Click();
+        });
+        form.PushButton3_Click();
+        QVERIFY(walking);
+        QVERIFY(!form.IsForm2Loaded());
+        QCOMPARE(entries(form),
+                 QStringList{tree.path(QStringLiteral("b.pcx"))} + inTree(tree, kTreePcxEntries));
+        QVERIFY(!form.IsWalkBusy());
+    }
+
     void dropsAddFilesAndFolderTreesInDropOrder() {
         const TempTree tree({QStringLiteral("A/a.pcx"), QStringLiteral("A/~skip.pcx"),
                              QStringLiteral("A/deep/b.txt"), QStringLiteral("A/.hid/no.pcx"),
