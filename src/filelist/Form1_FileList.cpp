@@ -170,6 +170,9 @@ void Form1::PushButton3_Click() {
     for (const QString& folderWithSeparator : folders) {
         // The window repaints and takes clicks while entries are added, too.
         events.process();
+        if (m_ending) {
+            break;
+        }
         QStringList names;
         // A folder that cannot be listed adds nothing: its names must not be joined to the
         // next folder's path.
@@ -207,7 +210,11 @@ void Form1::ListView1_OLEDragDrop(const QMimeData* dragged) {
     // box of its own, and nothing may escape from an event handler.
     GuardedHandler silent(nullptr, QString());
     const QStringList dropped = DroppedFiles::LocalPaths(dragged);
+    ++m_dropsInProgress;
     for (const QString& path : dropped) {
+        if (m_ending) {
+            break;
+        }
         if (!AddFolder::IsWalkableFolder(path)) {
             silent.run([&] { AppendEntry(path); });
             continue;
@@ -217,6 +224,9 @@ void Form1::ListView1_OLEDragDrop(const QMimeData* dragged) {
         PacedEvents events;
         for (const QString& folderWithSeparator : folders) {
             events.process();
+            if (m_ending) {
+                break;
+            }
             QStringList names;
             silent.run([&] {
                 names = AddFolder::ListFolderFiles(folderWithSeparator, QStringLiteral("*.*"));
@@ -228,6 +238,7 @@ void Form1::ListView1_OLEDragDrop(const QMimeData* dragged) {
             }
         }
     }
+    --m_dropsInProgress;
 }
 
 void Form1::PushButton4_Click() {

@@ -1,9 +1,134 @@
-// The results window (being built).
+// Form2's set-up: window and controls, the load step and the pointer convention.
 #include "results/Form2.h"
 
+#include "results/OutputName.h"
+#include "shell/AppServices.h"
+#include "shell/Constants.h"
+#include "shell/Main.h"
+#include "shell/Settings.h"
+#include "shell/Twips.h"
+#include "shell/WindowSetup.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTreeWidget>
+
+namespace {
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+QString desktopFolder() {
+    return QDir::toNativeSeparators(
+        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+}
+
+} // namespace
+
 Form2::Form2(AppServices& services, Form1& mainWindow, QWidget* parent)
-    : QWidget(parent), m_services(services), m_mainWindow(mainWindow) {}
+    : QWidget(parent), m_services(services), m_mainWindow(mainWindow) {
+    buildControls();
+}
 
 Form2::~Form2() = default;
 
-void Form2::Form_Load() {}
+void Form2::buildControls() {
+    setObjectName(QStringLiteral("Form2"));
+    // A fixed single border with a minimise box and no maximise box.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    QFont font(QStringLiteral("Arial"), 9, QFont::Bold);
+    setFont(font);
+    QFont buttonFont = font;
+    buttonFont.setPointSizeF(11.25);
+
+    ListView1 = new QTreeWidget(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setRootIsDecorated(false);
+    ListView1->setColumnCount(0);
+    Frame1 = new QGroupBox(tr("Save Files(s) To This Folder"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Text1 = new QLineEdit(Frame1);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setAccessibleName(tr("Output folder"));
+    PushButton7 = makeButton(Frame1, "PushButton7", tr("..."));
+    PushButton7->setAccessibleName(tr("Browse for the output folder"));
+    PushButton8 = makeButton(this, "PushButton8", tr("< Back"));
+    PushButton6 = makeButton(this, "PushButton6", tr("Save Results"));
+    for (QPushButton* button : {PushButton6, PushButton7, PushButton8}) {
+        button->setFont(buttonFont);
+    }
+
+    ListView1->setGeometry(TwipsRect(this, 120, 120, 7800, 3135));
+    Frame1->setGeometry(TwipsRect(this, 120, 3300, 7800, 810));
+    Text1->setGeometry(TwipsRect(this, 240, 300, 6540, 345));
+    PushButton7->setGeometry(TwipsRect(this, 6960, 300, 600, 345));
+    PushButton8->setGeometry(TwipsRect(this, 120, 4215, 3720, 405));
+    PushButton6->setGeometry(TwipsRect(this, 3960, 4215, 3960, 405));
+    setFixedSize(TwipsToPixelsX(this, 8040), TwipsToPixelsY(this, 4725));
+
+    connect(Text1, &QLineEdit::textChanged, this, [this] { Text1_Change(); });
+    connect(PushButton6, &QPushButton::clicked, this, [this] { PushButton6_Click(); });
+    connect(PushButton7, &QPushButton::clicked, this, [this] { PushButton7_Click(); });
+    connect(PushButton8, &QPushButton::clicked, this, [this] { PushButton8_Click(); });
+
+    for (QPushButton* button : {PushButton6, PushButton7, PushButton8}) {
+        WatchMouseMoves(button, [this] { PushButton_MouseMove(); });
+    }
+    WatchMouseMoves(this, [this] { Form_MouseMove(); });
+    WatchMouseMoves(Frame1, [this] { Frame1_MouseMove(); });
+    WatchMouseMoves(ListView1, [this] { ListView1_MouseMove(); });
+    WatchMouseMoves(Text1, [this] { Text1_MouseMove(); });
+}
+
+void Form2::Form_Load() {
+    SetSystemColors(*this);
+    CenterOnScreen(*this);
+    setWindowTitle(Constants::kAppTitle);
+    setWindowIcon(ApplicationIcon());
+
+    const QString handImage =
+        Main::JoinPath(m_services.applicationFolder, QStringLiteral("HAND-M.CUR"));
+    if (Main::FileExists(handImage)) {
+        m_pointer.loadHandImage(handImage);
+    }
+
+    // Read once: later runs keep whatever the box holds by then.
+    const QString stored = m_services.settings.ReadSetting(
+        QStringLiteral("Output Folder"),
+        Results::defaultOutputFolder(desktopFolder(), QDir::toNativeSeparators(QDir::homePath())));
+    Text1->setText(stored);
+    if (stored.isEmpty()) {
+        // The box was empty already, so setText() reported no change; store the value anyway.
+        Text1_Change();
+    }
+
+    ListView1->setHeaderLabels({tr("Preview"), tr("Size Before"), tr("Size After")});
+    ListView1->header()->resizeSection(0, TwipsToPixelsX(this, 5000));
+    ListView1->header()->resizeSection(1, TwipsToPixelsX(this, 1300));
+    ListView1->header()->resizeSection(2, TwipsToPixelsX(this, 1300));
+}
+
+void Form2::PushButton_MouseMove() {
+    m_pointer.overButton();
+}
+void Form2::Form_MouseMove() {
+    m_pointer.overOther();
+}
+void Form2::Frame1_MouseMove() {
+    m_pointer.overOther();
+}
+void Form2::ListView1_MouseMove() {
+    m_pointer.overOther();
+}
+void Form2::Text1_MouseMove() {
+    m_pointer.overOther();
+}

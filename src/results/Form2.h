@@ -1,11 +1,18 @@
 // The results window: one row per source of the last run, the output folder, saving and going
-// back.
+// back. Its handlers: results/Form2.cpp (set-up, pointer), results/Form2_Save.cpp (output folder
+// and saving), results/Form2_Close.cpp ("< Back" and closing).
 #pragma once
+
+#include "shell/PointerSetting.h"
 
 #include <QStringList>
 #include <QWidget>
 
 class Form1;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
 struct AppServices;
 
 class Form2 : public QWidget {
@@ -15,12 +22,48 @@ public:
     Form2(AppServices& services, Form1& mainWindow, QWidget* parent = nullptr);
     ~Form2() override;
 
+    // Controls, named as on the window.
+    QTreeWidget* ListView1 = nullptr;   // "Preview", "Size Before", "Size After"
+    QGroupBox* Frame1 = nullptr;        // "Save Files(s) To This Folder"
+    QLineEdit* Text1 = nullptr;         // the output folder
+    QPushButton* PushButton7 = nullptr; // "..."
+    QPushButton* PushButton8 = nullptr; // "< Back"
+    QPushButton* PushButton6 = nullptr; // "Save Results"
+
+    /// Runs once, at the first run's first use of the window.
     void Form_Load();
+
+    // Output folder and saving (results/Form2_Save.cpp).
+    void Text1_Change();
+    void PushButton7_Click();
+    void PushButton6_Click();
+
+    // Leaving the window (results/Form2_Close.cpp).
+    void PushButton8_Click();
+    void Form_QueryUnload();
+    void Form_Unload();
+
+    // Pointer convention: 0 default arrow, 99 hand image, 11 hourglass.
+    [[nodiscard]] int MousePointer() const { return m_pointer.value(); }
+    void SetMousePointer(int value) { m_pointer.set(value); }
+    void PushButton_MouseMove(); // over any push button
+    void Form_MouseMove();
+    void Frame1_MouseMove();
+    void ListView1_MouseMove();
+    void Text1_MouseMove();
 
     /// The scratch path of every source of the last run, in list order (item i = row i).
     QStringList mColFiles;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void buildControls();
+    /// Deletes every scratch file of the last run that exists as a plain file; silent.
+    void deleteScratchFiles();
+
     AppServices& m_services;
     Form1& m_mainWindow;
+    PointerSetting m_pointer{this};
 };

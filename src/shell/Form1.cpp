@@ -182,7 +182,9 @@ void Form1::ListView1_MouseMove() {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-    // Closing the main window ends the program at once, results window and all.
+    // Closing the main window ends the program at once, results window and all. A run or a walk
+    // may be waiting inside this call (they process events); they see the flag and stop.
+    m_ending = true;
     event->accept();
     QApplication::exit(0);
 }

@@ -3,10 +3,12 @@
 // pointer), filelist/Form1_FileList.cpp (the list), conversion/Form1_Run.cpp (the run).
 #pragma once
 
+#include "conversion/Shell32.h"
 #include "shell/PointerSetting.h"
 
 #include <QString>
 #include <QWidget>
+#include <chrono>
 #include <memory>
 
 class QComboBox;
@@ -71,6 +73,13 @@ public:
     void PushButton2_Click();
     /// True while a run waits for its converter: the list must not change meanwhile.
     [[nodiscard]] bool IsRunBusy() const { return m_runBusy; }
+    /// True while a folder search or a dropped folder is being walked.
+    [[nodiscard]] bool IsWalkBusy() const { return m_walksInProgress > 0 || m_dropsInProgress > 0; }
+    /// True once the window has been closed: long actions still unwinding stop at their next
+    /// chance instead of carrying on behind the user's back.
+    [[nodiscard]] bool IsEnding() const { return m_ending; }
+    /// How long one conversion may take before it is stopped and counts as failed.
+    void setConverterTimeout(std::chrono::milliseconds timeout) { m_converterTimeout = timeout; }
     /// The results window, loaded by its first use.
     Form2& form2();
     [[nodiscard]] bool IsForm2Loaded() const { return m_form2 != nullptr; }
@@ -90,6 +99,9 @@ private:
     std::unique_ptr<Splash> m_splash;
     PointerSetting m_pointer{this};
     bool m_runBusy = false;
+    std::chrono::milliseconds m_converterTimeout = Shell32::kConverterTimeout;
     // Folder searches under way; they nest while a search lets the window handle events.
     int m_walksInProgress = 0;
+    int m_dropsInProgress = 0;
+    bool m_ending = false;
 };

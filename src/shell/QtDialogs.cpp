@@ -1,6 +1,8 @@
 // The real dialogs.
 #include "shell/QtDialogs.h"
 
+#include "shell/DisplayText.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -10,8 +12,10 @@
 
 Dialogs::Answer QtDialogs::messageBox(QWidget* owner, const QString& text, const QString& title,
                                       Icon icon, Buttons buttons) {
-    QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, title, text,
-                    QMessageBox::NoButton, owner);
+    QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, title,
+                    WithDisplayedLineBreaks(text), QMessageBox::NoButton, owner);
+    // Paths and failure descriptions are shown as they are, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     if (buttons == Buttons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
@@ -28,13 +32,20 @@ Dialogs::Answer QtDialogs::messageBox(QWidget* owner, const QString& text, const
 QString QtDialogs::inputBox(QWidget* owner, const QString& prompt, const QString& title,
                             const QString& proposed) {
     bool ok = false;
-    const QString text =
-        QInputDialog::getText(owner, title, prompt, QLineEdit::Normal, proposed, &ok);
+    const QString text = QInputDialog::getText(owner, title, WithDisplayedLineBreaks(prompt),
+                                               QLineEdit::Normal, proposed, &ok);
     return ok ? text : QString();
 }
 
 QStringList QtDialogs::openFiles(QWidget* owner, const QString& title, const QString& filter) {
-    QStringList paths = QFileDialog::getOpenFileNames(owner, title, QString(), filter);
+    // Desktop file choosers on Linux match "*.pcx" with its letter case and would hide LOGO.PCX;
+    // Qt's own dialog ignores the case, as the platform this tool came from did.
+    QFileDialog::Options options;
+#ifndef Q_OS_WIN
+    options |= QFileDialog::DontUseNativeDialog;
+#endif
+    QStringList paths =
+        QFileDialog::getOpenFileNames(owner, title, QString(), filter, nullptr, options);
     for (QString& path : paths) {
         path = QDir::toNativeSeparators(path);
     }

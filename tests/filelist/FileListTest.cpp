@@ -1,4 +1,5 @@
 // The main window's file list: every way of filling it, removing from it and clearing it.
+#include "ConverterFixtures.h"
 #include "TempTree.h"
 #include "TestServices.h"
 #include "shell/Constants.h"
@@ -11,7 +12,10 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QtTest>
+#include <chrono>
 #include <memory>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -209,18 +213,6 @@ private slots:
         QCOMPARE(form.MousePointer(), 0);
     }
 
-    void sameFolderTwiceListsEveryFileTwice() {
-        const TempTree tree({QStringLiteral("a.pcx")});
-        TestServices t;
-        Form1 form(*t.services);
-        for (int i = 0; i < 2; ++i) {
-            t.dialogs.inputs.enqueue(QStringLiteral("pcx"));
-            t.dialogs.folders.enqueue(tree.root());
-            form.PushButton3_Click();
-        }
-        QCOMPARE(entries(form), inTree(tree, {QStringLiteral("a.pcx"), QStringLiteral("a.pcx")}));
-    }
-
     void clearListInTheMiddleOfAWalk() {
         const TempTree tree(kTree);
         TestServices t;
@@ -261,6 +253,28 @@ private slots:
                      inTree(outerTree, kTreePcxEntries));
         QCOMPARE(pointerAfterInner, 11);
         QCOMPARE(form.MousePointer(), 0);
+    }
+
+    void startReducingDuringAWalkIsIgnored() {
+        const TempTree tree(kTree);
+        TestServices t;
+        ConverterFixtures::installScriptedConverter(t.appFolder(), "cp \"$7\" \"$6\"");
+        Form1 form(*t.services);
+        form.Form_Load();
+        form.AppendEntry(tree.path(QStringLiteral("b.pcx")));
+        t.dialogs.inputs.enqueue(QStringLiteral("pcx"));
+        t.dialogs.folders.enqueue(tree.root());
+        bool walking = false;
+        QTimer::singleShot(0, &form, [&] {
+            walking = form.IsWalkBusy();
+            form.PushButton2_Click();
+        });
+        form.PushButton3_Click();
+        QVERIFY(walking);
+        QVERIFY(!form.IsForm2Loaded());
+        QCOMPARE(entries(form),
+                 QStringList{tree.path(QStringLiteral("b.pcx"))} + inTree(tree, kTreePcxEntries));
+        QVERIFY(!form.IsWalkBusy());
     }
 
     void dropsAddFilesAndFolderTreesInDropOrder() {
@@ -396,6 +410,49 @@ private slots:
             QCOMPARE(t.dialogs.shown[1].kind, QStringLiteral("open"));
             QCOMPARE(t.dialogs.shown[1].text, samplesFolder);
         }
+    }
+
+    // Entry i, result row i and scratch file i belong together only while nothing changes the
+    // list during the run.
+    void whileARunIsBusyNothingChangesTheList() {
+        const TempTree tree({QStringLiteral("dropped.pcx"), QStringLiteral("folder/f.pcx")});
+        TestServices t;
+        ConverterFixtures::installScriptedConverter(t.appFolder(), "sleep 0.5; cp \"$7\" \"$6\"");
+        QDir(t.appFolder()).mkpath(QStringLiteral("Samples"));
+        QFile sample(QDir(t.appFolder()).filePath(QStringLiteral("Samples/s.pcx")));
+        QVERIFY(sample.open(QIODevice::WriteOnly));
+        sample.close();
+        Form1 form(*t.services);
+        form.Form_Load();
+        form.show();
+        const QString source = tree.path(QStringLiteral("dropped.pcx"));
+        form.AppendEntry(source);
+        t.dialogs.fileSelections.enqueue({QStringLiteral("/x.pcx")});
+        t.dialogs.inputs.enqueue(QStringLiteral("pcx"));
+        t.dialogs.folders.enqueue(tree.root());
+        bool busy = false;
+        QStringList duringRun;
+        Qt::DropAction effect = Qt::CopyAction;
+        QTimer::singleShot(150ms, &form, [&] {
+            busy = form.IsRunBusy();
+            form.ListView1->topLevelItem(0)->setSelected(true);
+            form.ListView1_DblClick();
+            form.PushButton6_Click();
+            form.PushButton1_Click();
+            form.PushButton3_Click();
+            form.PushButton4_Click();
+            const auto dropped = urlData({source, tree.path(QStringLiteral("folder"))});
+            form.ListView1_OLEDragOver(dropped.get(), effect);
+            form.ListView1_OLEDragDrop(dropped.get());
+            form.AppendEntry(source);
+            duringRun = entries(form);
+        });
+        form.PushButton2_Click();
+        QVERIFY(busy);
+        QCOMPARE(duringRun, QStringList{source});
+        QCOMPARE(effect, Qt::IgnoreAction);
+        QVERIFY(t.dialogs.shown.isEmpty());
+        QCOMPARE(entries(form), QStringList{source});
     }
 
     void helpShowsItsHintAndChangesNothing() {

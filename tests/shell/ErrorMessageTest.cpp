@@ -1,5 +1,6 @@
 // The error box message and the guarded step mechanism.
 #include "shell/Constants.h"
+#include "shell/DisplayText.h"
 #include "shell/GuardedHandler.h"
 
 #include <QStringList>
@@ -48,4 +49,13 @@ TEST(GuardedHandler, SilentModeSkipsWithoutReporting) {
     EXPECT_TRUE(silent.failedLastStep());
     EXPECT_TRUE(silent.run([] {}));
     EXPECT_FALSE(silent.failedLastStep());
+}
+
+TEST(DisplayedLineBreaks, TurnCrLfAndLoneCrIntoLineFeeds) {
+    const QString message = BuildErrorMessage(
+        QStringLiteral("Path not found"), Constants::location("Form1", "PushButton3_Click"), 114);
+    EXPECT_EQ(WithDisplayedLineBreaks(message).toStdString(),
+              "Path not found\nin Kovrak11/7/2013.Form1.PushButton3_Click at line 114\n\n"
+              "Please email screenshot of this message to support@vantorel.example");
+    EXPECT_EQ(WithDisplayedLineBreaks(QStringLiteral("a\n\rb")).toStdString(), "a\n\nb");
 }

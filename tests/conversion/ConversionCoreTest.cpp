@@ -1,0 +1,238 @@
+// Size texts, file measurement, the converter's command line and scratch names.
+#include "conversion/ConverterCommand.h"
+#include "conversion/FileSize.h"
+#include "conversion/ScratchName.h"
+#include "shell/RandomSource.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <deque>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SizeRow {
+    qint64 bytes;
+    const char* english;
+    const char* german;
+};
+
+// The German column swaps the separators: "." groups, "," marks the decimals.
+const SizeRow kSizeRows[] = {
+    {0, "", ""},
+    {1, "", ""},
+    {2, "2 Bytes", "2 Bytes"},
+    {1023, "1,023 Bytes", "1.023 Bytes"},
+    {1024, "1 KB", "1 KB"},
+    {1536, "2 KB", "2 KB"},
+    {1024 * 1024 - 1, "1,024 KB", "1.024 KB"},
+    {1048576, "1. MB", "1, MB"},
+    {1572864, "1.5 MB", "1,5 MB"},
+    {5000000, "4.77 MB", "4,77 MB"},
+    {1073741824, "1. GB", "1, GB"},
+    {2147483647, "2. GB", "2, GB"},
+    {-1, "", ""},
+    // Beyond 32 bits: 5 GiB and 1,500 GiB.
+    {5368709120LL, "5. GB", "5, GB"},
+    {1610612736000LL, "1,500. GB", "1.500, GB"},
+    // 1.05 MB keeps its inner zero.
+    {1101005, "1.05 MB", "1,05 MB"},
+};
+
+TEST(FormatFileSize, EveryRowUnderEnglishAndGermanSeparators) {
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    for (const SizeRow& row : kSizeRows) {
+        EXPECT_EQ(FileSize::FormatFileSize(row.bytes, english).toStdString(), row.english)
+            << row.bytes;
+        EXPECT_EQ(FileSize::FormatFileSize(row.bytes, german).toStdString(), row.german)
+            << row.bytes;
+    }
+}
+
+TEST(FileSizeOf, MeasuresFilesAndGivesZeroForEverythingElse) {
+    QTemporaryDir dir;
+    const QString empty = dir.filePath(QStringLiteral("empty.pcx"));
+    const QString small = dir.filePath(QStringLiteral("small pic.pcx"));
+    const QString big = dir.filePath(QStringLiteral("big.pcx"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    {
+        QFile file(small);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(1536, 'x'));
+    }
+    {
+        // Sparse: 3 GiB measured without writing 3 GiB.
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(3LL * 1024 * 1024 * 1024));
+    }
+    EXPECT_EQ(FileSize::FileSizeOf(empty), 0);
+    EXPECT_EQ(FileSize::FileSizeOf(small), 1536);
+    EXPECT_EQ(FileSize::FileSizeOf(big), 3LL * 1024 * 1024 * 1024);
+    EXPECT_EQ(FileSize::FormatFileSize(FileSize::FileSizeOf(big), QLocale::c()).toStdString(),
+              "3. GB");
+    EXPECT_EQ(FileSize::FileSizeOf(dir.filePath(QStringLiteral("missing.pcx"))), 0);
+    EXPECT_EQ(FileSize::FileSizeOf(dir.path()), 0);
+    EXPECT_EQ(FileSize::FileSizeOf(QString()), 0);
+
+    // A file open elsewhere for reading is still measured.
+    QFile reader(small);
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+    EXPECT_EQ(FileSize::FileSizeOf(small), 1536);
+}
+
+TEST(FileSizeOf, GivesZeroForAFileItCannotRead) {
+    QTemporaryDir dir;
+    const QString locked = dir.filePath(QStringLiteral("locked.pcx"));
+    {
+        QFile file(locked);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("1234");
+    }
+    QFile::setPermissions(locked, QFileDevice::WriteOwner);
+    QFile probe(locked);
+    if (probe.open(QIODevice::ReadOnly)) {
+        GTEST_SKIP() << "this account reads files regardless of their permissions";
+    }
+    EXPECT_EQ(FileSize::FileSizeOf(locked), 0);
+}
+
+TEST(ConverterCommandLine, IsBuiltPieceByPiece) {
+    const QString line = Conversion::converterCommandLine(
+        QStringLiteral("/opt/tools/nconvert"), 256, QStringLiteral("/tmp/vornek58371924.PCX"),
+        QStringLiteral("/home/ann/logo.PCX"));
+    EXPECT_EQ(line.toStdString(), "\"/opt/tools/nconvert\" -colors 256 -c 1 -o "
+                                  "\"/tmp/vornek58371924.PCX\" \"/home/ann/logo.PCX\"");
+}
+
+TEST(ConverterCommandLine, SplitsBackIntoTheSameArgumentsWhateverThePaths) {
+    const QStringList awkward = {
+        QStringLiteral("/home/ann/my pictures/logo.pcx"),
+        QStringLiteral("/home/ann/say \"cheese\".pcx"),
+        QStringLiteral("/home/ann/tab\tand  two blanks.pcx"),
+        QStringLiteral("/home/ann/ünïcødé ファイル.pcx"),
+    };
+    for (const QString& source : awkward) {
+        const QString line =
+            Conversion::converterCommandLine(QStringLiteral("/opt/my tools/nconvert"), 8,
+                                             QStringLiteral("/tmp/vornek11111111.pcx"), source);
+        const QStringList expected = {QStringLiteral("/opt/my tools/nconvert"),
+                                      QStringLiteral("-colors"),
+                                      QStringLiteral("8"),
+                                      QStringLiteral("-c"),
+                                      QStringLiteral("1"),
+                                      QStringLiteral("-o"),
+                                      QStringLiteral("/tmp/vornek11111111.pcx"),
+                                      source};
+        EXPECT_EQ(QProcess::splitCommand(line), expected) << source.toStdString();
+    }
+}
+
+TEST(ColourCount, IsTheNumberAtTheStartOfTheChoice) {
+    const std::pair<const char*, int> rows[] = {
+        {"256 colors", 256},
+        {"16 colors", 16},
+        {"8 colors", 8},
+        {"4 colors", 4},
+        {"  32 colors", 32},
+        {"1 6 colors", 16},
+        {"colors", 0},
+        {"", 0},
+        {"12abc", 12},
+        {"-5 colors", -5},
+        {"99999999999 colors", 2147483647},
+    };
+    for (const auto& [text, expected] : rows) {
+        EXPECT_EQ(Conversion::colourCount(QString::fromUtf8(text)), expected) << text;
+    }
+}
+
+class QueuedRandom final : public RandomSource {
+public:
+    explicit QueuedRandom(std::deque<double> draws) : m_draws(std::move(draws)) {}
+    double draw() override {
+        const double next = m_draws.front();
+        m_draws.pop_front();
+        return next;
+    }
+
+private:
+    std::deque<double> m_draws;
+};
+
+TEST(ScratchName, IsVornekAndEightDigitsFromOneToNine) {
+    QueuedRandom random({0.0, 0.999999, 0.5, 0.111, 0.112, 0.89, 0.8889, 1.5});
+    EXPECT_EQ(Conversion::drawScratchName(random).toStdString(), "vornek19512999");
+
+    TimeOfDayRandom clock;
+    const QRegularExpression shape(QStringLiteral("^vornek[1-9]{8}$"));
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_TRUE(shape.match(Conversion::drawScratchName(clock)).hasMatch());
+    }
+}
+
+TEST(ScratchName, CarriesTheExtensionOfTheSourceFileName) {
+    struct Row {
+        const char* source;
+        QChar separator;
+        const char* scratch;
+    };
+    const QChar slash('/');
+    const QChar backslash('\\');
+    const Row rows[] = {
+        {"/pics/logo.PCX", slash, "/tmp/vornek12345678.PCX"},
+        {"/pics/a.b.pcx", slash, "/tmp/vornek12345678.pcx"},
+        {"/pics/.pcx", slash, "/tmp/vornek12345678.pcx"},
+        // A dot in a folder name never leads the scratch file out of the temporary folder.
+        {"/my.pics/noext", slash, "/tmp/vornek12345678"},
+        {"/my.pics/sub/dir/noext", slash, "/tmp/vornek12345678"},
+        {"C:\\Images\\logo.PCX", backslash, "C:\\Temp\\vornek12345678.PCX"},
+        {"C:\\my.pics\\noext", backslash, "C:\\Temp\\vornek12345678"},
+    };
+    for (const Row& row : rows) {
+        const QString folder =
+            row.separator == slash ? QStringLiteral("/tmp") : QStringLiteral("C:\\Temp");
+        EXPECT_EQ(Conversion::scratchPath(folder, QStringLiteral("vornek12345678"),
+                                          QString::fromUtf8(row.source), row.separator)
+                      .toStdString(),
+                  row.scratch)
+            << row.source;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(FreeScratchPath, SkipsNamesOnDiskAndNamesTakenInThisRun) {
+    QTemporaryDir dir;
+    QFile(dir.filePath(QStringLiteral("vornek11111111.pcx"))).open(QIODevice::WriteOnly);
+    const QString taken = dir.filePath(QStringLiteral("vornek22222222.pcx"));
+    std::deque<double> draws;
+    for (const double value : {0.0, 0.12, 0.5}) {
+        draws.insert(draws.end(), 8, value);
+    }
+    QueuedRandom random(draws);
+    EXPECT_EQ(
+        Conversion::freeScratchPath(dir.path(), QStringLiteral("/pics/logo.pcx"), random, {taken})
+            .toStdString(),
+        dir.filePath(QStringLiteral("vornek55555555.pcx")).toStdString());
+}
+
+TEST(FreeScratchPath, GivesUpWhenTheDrawsNeverFindAFreeName) {
+    QTemporaryDir dir;
+    QFile(dir.filePath(QStringLiteral("vornek55555555.pcx"))).open(QIODevice::WriteOnly);
+    class Stuck final : public RandomSource {
+    public:
+        double draw() override { return 0.5; }
+    } stuck;
+    EXPECT_TRUE(
+        Conversion::freeScratchPath(dir.path(), QStringLiteral("/pics/logo.pcx"), stuck, {}, 50)
+            .isEmpty());
+}
+
+} // namespace
