@@ -4,6 +4,9 @@
 #include "WorkerTeam.h"
 #include "nconv/Quantize.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace nconv::quant {
 
 /// True when the pixel buffer holds exactly width * height RGB pixels, fewer than 2^32.
@@ -12,7 +15,13 @@ namespace nconv::quant {
 [[nodiscard]] ColorHistogram buildHistogram(const RgbImage& image, WorkerTeam& team);
 [[nodiscard]] std::vector<Rgb> choosePalette(const ColorHistogram& histogram, int maxColors,
                                              WorkerTeam& team);
+/// The price of one written byte, as a share of the image's mean nearest-colour error, that
+/// measured best for a palette of paletteSize colours.
+[[nodiscard]] double bytePriceShareFor(std::size_t paletteSize);
+/// With bytePriceShare > 0 and no dithering, each row's indices are chosen for the least
+/// squared error plus that price for every byte its runs would take to write, instead of the
+/// nearest entry per pixel.
 [[nodiscard]] IndexedImage remapImage(const RgbImage& image, const std::vector<Rgb>& palette,
-                                      bool dither, WorkerTeam& team);
+                                      bool dither, double bytePriceShare, WorkerTeam& team);
 
 } // namespace nconv::quant

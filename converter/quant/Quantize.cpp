@@ -83,7 +83,14 @@ IndexedImage quantize(const RgbImage& image, const QuantizeOptions& options) {
     quant::WorkerTeam team(options.threads);
     const ColorHistogram histogram = quant::buildHistogram(image, team);
     const std::vector<Rgb> palette = quant::choosePalette(histogram, options.maxColors, team);
-    return quant::remapImage(image, palette, options.dither, team);
+    // An image that keeps its exact colours must not lose any of them to a longer run.
+    const bool lossless =
+        histogram.isExact() &&
+        histogram.entries.size() <=
+            static_cast<std::size_t>(std::clamp(options.maxColors, kMinColors, kMaxColors));
+    const double bytePriceShare =
+        options.keepRuns && !lossless ? quant::bytePriceShareFor(palette.size()) : 0.0;
+    return quant::remapImage(image, palette, options.dither, bytePriceShare, team);
 }
 
 } // namespace nconv

@@ -21,6 +21,10 @@ struct QuantizeOptions {
     bool dither = false;
     /// Worker threads; 0 picks the hardware count. The result is the same for every count.
     unsigned threads = 0;
+    /// Without dithering, a pixel may take a slightly further palette entry than the nearest
+    /// when that makes a run longer: smaller files for a little more error. Never applies when
+    /// the image keeps its exact colours.
+    bool keepRuns = true;
 };
 
 /// Reduces image to at most options.maxColors colours. An image that already has that few
