@@ -12,6 +12,9 @@ namespace nconv::quant {
 [[nodiscard]] ColorHistogram buildHistogram(const RgbImage& image, WorkerTeam& team);
 [[nodiscard]] std::vector<Rgb> choosePalette(const ColorHistogram& histogram, int maxColors,
                                              WorkerTeam& team);
+/// Stages 1 and 2 together, taking the cheaper route for small palettes.
+[[nodiscard]] std::vector<Rgb> choosePalette(const RgbImage& image, int maxColors,
+                                             WorkerTeam& team);
 [[nodiscard]] IndexedImage remapImage(const RgbImage& image, const std::vector<Rgb>& palette,
                                       bool dither, WorkerTeam& team);
 
