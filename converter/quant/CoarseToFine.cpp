@@ -18,7 +18,7 @@ constexpr int kCellShift = 4;
 constexpr int kCellBits = 5;
 
 constexpr LloydSettings kCoarseSettings{64, 5e-4};
-constexpr LloydSettings kFineSettings{24, 1e-3};
+constexpr LloydSettings kFineSettings{6, 1e-3};
 
 std::size_t cellOf(const WeightedPoint& point) {
     const auto cell = [](std::int32_t halfSteps) {
