@@ -83,14 +83,23 @@ std::string convert(const Request& request) {
     }
     const bool sourceMayStand =
         decoded.alpha.empty() && nconv::readsAlikeEverywhere(source, decoded);
+    // Only a source that may stand is compared with our output; any other source's bytes
+    // would just sit beside the decoded image, often as large, while the colours are reduced.
+    if (!sourceMayStand) {
+        Bytes().swap(source);
+    }
     const nconv::PcxEncodeOptions encodeOptions = optionsFrom(decoded.info);
-    const nconv::RgbImage rgb = nconv::toRgb(std::move(decoded));
+    nconv::RgbImage rgb = nconv::toRgb(std::move(decoded));
     decoded = {};
 
     nconv::QuantizeOptions quantizeOptions;
     quantizeOptions.maxColors = request.colours;
     quantizeOptions.dither = request.dither;
     const nconv::IndexedImage reduced = nconv::quantize(rgb, quantizeOptions);
+    if (!sourceMayStand) {
+        // Frees the largest buffer before the encoder allocates its candidates.
+        rgb = {};
+    }
     if (const nconv::PcxError refused = nconv::checkEncodable(reduced);
         refused != nconv::PcxError::None) {
         return std::string(nconv::pcxErrorMessage(refused));

@@ -21,28 +21,40 @@ bool ScanlineReader::read(std::span<std::uint8_t> line) {
         return true;
     }
     std::size_t filled = 0;
-    while (filled < line.size()) {
+    const std::size_t length = line.size();
+    std::uint8_t* const out = line.data();
+    const std::uint8_t* const in = m_file.data();
+    while (filled < length) {
         if (m_runLeft > 0) {
-            const std::size_t take = std::min(m_runLeft, line.size() - filled);
-            std::fill_n(line.begin() + static_cast<std::ptrdiff_t>(filled), take, m_runValue);
+            const std::size_t take = std::min(m_runLeft, length - filled);
+            std::fill_n(out + filled, take, m_runValue);
             filled += take;
             m_runLeft -= take;
             continue;
         }
+        // Photographs are mostly single bytes that stand for themselves: copy those in a tight
+        // loop and leave the loop only for a run.
+        const std::size_t available = m_position < size ? size - m_position : 0;
+        const std::size_t literalEnd = m_position + std::min(length - filled, available);
+        std::size_t position = m_position;
+        while (position < literalEnd && (in[position] & 0xC0) != 0xC0) {
+            out[filled++] = in[position++];
+        }
+        m_position = position;
+        if (filled == length) {
+            break;
+        }
         if (m_position >= size) {
             return false;
         }
-        const std::uint8_t byte = m_file[m_position++];
-        if ((byte & 0xC0) != 0xC0) {
-            line[filled++] = byte;
-            continue;
-        }
+        // A count byte: its value follows. A count of zero yields nothing; every pass still
+        // consumes input, so no loop can spin.
+        const std::uint8_t byte = in[m_position++];
         if (m_position >= size) {
             return false;
         }
-        // A count of zero yields nothing; every pass still consumes input, so no loop can spin.
         m_runLeft = byte & 0x3Fu;
-        m_runValue = m_file[m_position++];
+        m_runValue = in[m_position++];
     }
     m_runCrossedLineEnd = m_runCrossedLineEnd || m_runLeft > 0;
     return true;

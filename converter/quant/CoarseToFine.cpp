@@ -18,7 +18,7 @@ constexpr int kCellShift = 4;
 constexpr int kCellBits = 5;
 
 constexpr LloydSettings kCoarseSettings{64, 5e-4};
-constexpr LloydSettings kFineSettings{24, 1e-3};
+constexpr LloydSettings kFineSettings{6, 1e-3};
 
 std::size_t cellOf(const WeightedPoint& point) {
     const auto cell = [](std::int32_t halfSteps) {
@@ -74,6 +74,14 @@ CoarseHistogram coarsen(const std::vector<WeightedPoint>& points) {
 
 } // namespace
 
+std::vector<std::array<double, 3>> findCoarseCentres(const std::vector<WeightedPoint>& cells,
+                                                     std::size_t targetCount, WorkerTeam& team) {
+    BoxSplit split = splitByVariance(cells, static_cast<int>(targetCount));
+    return refineByLloyd(cells, std::move(split.centres), split.boxOfPoint, targetCount, team,
+                         kCoarseSettings)
+        .centres;
+}
+
 std::vector<std::array<double, 3>> findCentres(const std::vector<WeightedPoint>& points,
                                                std::size_t targetCount, WorkerTeam& team) {
     const int boxes = static_cast<int>(targetCount);
@@ -83,6 +91,9 @@ std::vector<std::array<double, 3>> findCentres(const std::vector<WeightedPoint>&
             .centres;
     }
     const CoarseHistogram coarse = coarsen(points);
+    if (targetCount <= kCoarseOnlyUpTo) {
+        return findCoarseCentres(coarse.points, targetCount, team);
+    }
     BoxSplit split = splitByVariance(coarse.points, boxes);
     LloydResult rough = refineByLloyd(coarse.points, std::move(split.centres), split.boxOfPoint,
                                       targetCount, team, kCoarseSettings);

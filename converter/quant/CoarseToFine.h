@@ -11,6 +11,16 @@
 
 namespace nconv::quant {
 
+/// Up to this many colours the cell means alone place the centres about as well as the exact
+/// colours do (within a few hundredths of a dB on photographs), at a fraction of the cost.
+inline constexpr std::size_t kCoarseOnlyUpTo = 16;
+
+/// The coarse half of findCentres: centres for points that are already cell means, such as
+/// the 5-bit cells of coarsen() or of CellHistogram.
+[[nodiscard]] std::vector<std::array<double, 3>>
+findCoarseCentres(const std::vector<WeightedPoint>& cells, std::size_t targetCount,
+                  WorkerTeam& team);
+
 /// At most targetCount centres (half-step units) with a low weighted squared error over points.
 [[nodiscard]] std::vector<std::array<double, 3>>
 findCentres(const std::vector<WeightedPoint>& points, std::size_t targetCount, WorkerTeam& team);

@@ -174,7 +174,17 @@ private:
             for (std::size_t i = job * kPointsPerJob; i < end; ++i) {
                 const WeightedPoint& point = m_points[i];
                 const unsigned current = m_assignment[i];
-                if (!firstPass) {
+                if (firstPass) {
+                    // Strictly inside half the gap, the hinted centre is the only nearest one,
+                    // and every other centre is at least twice the gap minus this distance away.
+                    const double toHint = distanceBetween(m_centres[current], positionOf(point));
+                    if (toHint < gaps[current]) {
+                        m_upper[i] = toHint;
+                        m_lower[i] = 2.0 * gaps[current] - toHint;
+                        sums[current].add(point, 1);
+                        continue;
+                    }
+                } else {
                     const double bound = std::max(gaps[current], m_lower[i]);
                     if (m_upper[i] <= bound) {
                         continue;

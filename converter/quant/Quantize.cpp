@@ -1,6 +1,7 @@
 // Colour reduction end to end: histogram, palette, remap, on one worker team.
 #include "nconv/Quantize.h"
 
+#include "CellMeans.h"
 #include "CoarseToFine.h"
 #include "QuantStages.h"
 
@@ -36,6 +37,38 @@ std::uint8_t toByte(double halfSteps) {
     return static_cast<std::uint8_t>(std::clamp(value, 0.0, 255.0));
 }
 
+std::vector<Rgb> paletteOf(const std::vector<std::array<double, 3>>& centres) {
+    std::vector<Rgb> palette;
+    palette.reserve(centres.size());
+    for (const auto& centre : centres) {
+        palette.push_back(Rgb{toByte(centre[0]), toByte(centre[1]), toByte(centre[2])});
+    }
+    return palette;
+}
+
+// Photographs exceed any small limit within a few pixels, so this rarely reads far.
+bool hasAtMostColours(const RgbImage& image, std::size_t limit) {
+    std::vector<std::uint32_t> seen;
+    seen.reserve(limit + 1);
+    std::uint32_t previous = ~std::uint32_t{0};
+    const std::uint8_t* pixel = image.pixels.data();
+    const std::uint8_t* const end = pixel + image.pixels.size();
+    for (; pixel != end; pixel += 3) {
+        const std::uint32_t key = keyOf(Rgb{pixel[0], pixel[1], pixel[2]});
+        if (key == previous) {
+            continue;
+        }
+        previous = key;
+        if (std::find(seen.begin(), seen.end(), key) == seen.end()) {
+            if (seen.size() == limit) {
+                return false;
+            }
+            seen.push_back(key);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool isConsistent(const RgbImage& image) {
@@ -59,12 +92,16 @@ std::vector<Rgb> choosePalette(const ColorHistogram& histogram, int maxColors, W
         return palette;
     }
     const std::vector<WeightedPoint> points = pointsOf(histogram);
-    const std::vector<std::array<double, 3>> centres = findCentres(points, limit, team);
-    palette.reserve(centres.size());
-    for (const auto& centre : centres) {
-        palette.push_back(Rgb{toByte(centre[0]), toByte(centre[1]), toByte(centre[2])});
+    return paletteOf(findCentres(points, limit, team));
+}
+
+std::vector<Rgb> choosePalette(const RgbImage& image, int maxColors, WorkerTeam& team) {
+    const auto limit = static_cast<std::size_t>(std::clamp(maxColors, kMinColors, kMaxColors));
+    // Small palettes come from the cell means alone, so the exact colours need not be counted.
+    if (limit <= kCoarseOnlyUpTo && !image.pixels.empty() && !hasAtMostColours(image, limit)) {
+        return paletteOf(findCoarseCentres(cellMeans(image, team), limit, team));
     }
-    return palette;
+    return choosePalette(buildHistogram(image, team), maxColors, team);
 }
 
 } // namespace nconv::quant
@@ -81,15 +118,8 @@ IndexedImage quantize(const RgbImage& image, const QuantizeOptions& options) {
         return {};
     }
     quant::WorkerTeam team(options.threads);
-    const ColorHistogram histogram = quant::buildHistogram(image, team);
-    const std::vector<Rgb> palette = quant::choosePalette(histogram, options.maxColors, team);
-    // An image that keeps its exact colours must not lose any of them to a longer run.
-    const bool lossless =
-        histogram.isExact() &&
-        histogram.entries.size() <=
-            static_cast<std::size_t>(std::clamp(options.maxColors, kMinColors, kMaxColors));
-    const double bytePriceShare =
-        options.keepRuns && !lossless ? quant::bytePriceShareFor(palette.size()) : 0.0;
+    const std::vector<Rgb> palette = quant::choosePalette(image, options.maxColors, team);
+    const double bytePriceShare = options.keepRuns ? quant::bytePriceShareFor(palette.size()) : 0.0;
     return quant::remapImage(image, palette, options.dither, bytePriceShare, team);
 }
 

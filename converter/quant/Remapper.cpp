@@ -227,7 +227,8 @@ IndexedImage remapImage(const RgbImage& image, const std::vector<Rgb>& palette, 
         remapDithered(image, out.palette, search, out.indices);
     } else {
         const std::uint64_t error = remapPlain(image, out.palette, search, out.indices, team);
-        if (bytePriceShare > 0.0 && !out.indices.empty()) {
+        // An image that keeps its exact colours has no error to trade, so it stays exact.
+        if (bytePriceShare > 0.0 && error > 0) {
             // Priced against the image's own error, so a fine palette is not spoiled for a few
             // bytes and a coarse one is not spared them.
             const double meanError =

@@ -165,28 +165,7 @@ void Form1::PushButton3_Click() {
     QStringList folders;
     handler.step(112, [&] { folders = startingFolderList(folder); });
     handler.step(114, [&] { AddFolder::CollectSubfolders(folders, true); });
-    const QString pattern = QStringLiteral("*.") + extension;
-    PacedEvents events;
-    for (const QString& folderWithSeparator : folders) {
-        // The window repaints and takes clicks while entries are added, too.
-        events.process();
-        if (m_ending) {
-            break;
-        }
-        QStringList names;
-        // A folder that cannot be listed adds nothing: its names must not be joined to the
-        // next folder's path.
-        handler.step(120,
-                     [&] { names = AddFolder::ListFolderFiles(folderWithSeparator, pattern); });
-        for (const QString& name : names) {
-            if (isTemporaryName(name)) {
-                continue;
-            }
-            handler.step(128, [&] {
-                AppendEntry(Main::RepairDoubledRoot(Main::JoinPath(folderWithSeparator, name)));
-            });
-        }
-    }
+    appendFolderFiles(folders, QStringLiteral("*.") + extension, handler);
     // Searches nest while this one lets the window handle events; the first to end must not
     // take the hourglass away from the one still running.
     handler.step(132, [this] {
@@ -194,6 +173,30 @@ void Form1::PushButton3_Click() {
             SetMousePointer(PointerSetting::kDefault);
         }
     });
+}
+
+void Form1::appendFolderFiles(const QStringList& folders, const QString& pattern,
+                              GuardedHandler& handler) {
+    PacedEvents events;
+    for (const QString& folderWithSeparator : folders) {
+        // The window repaints and takes clicks while entries are added, too.
+        events.process();
+        if (m_ending) {
+            return;
+        }
+        QStringList names;
+        // A folder that cannot be listed adds nothing: its names must not be joined to the
+        // next folder's path.
+        handler.step(120,
+                     [&] { names = AddFolder::ListFolderFiles(folderWithSeparator, pattern); });
+        for (const QString& name : names) {
+            if (!isTemporaryName(name)) {
+                handler.step(128, [&] {
+                    AppendEntry(Main::RepairDoubledRoot(Main::JoinPath(folderWithSeparator, name)));
+                });
+            }
+        }
+    }
 }
 
 void Form1::ListView1_OLEDragOver(const QMimeData* dragged, Qt::DropAction& effect) {
@@ -221,22 +224,7 @@ void Form1::ListView1_OLEDragDrop(const QMimeData* dragged) {
         }
         QStringList folders = startingFolderList(path);
         silent.run([&] { AddFolder::CollectSubfolders(folders, true); });
-        PacedEvents events;
-        for (const QString& folderWithSeparator : folders) {
-            events.process();
-            if (m_ending) {
-                break;
-            }
-            QStringList names;
-            silent.run([&] {
-                names = AddFolder::ListFolderFiles(folderWithSeparator, QStringLiteral("*.*"));
-            });
-            for (const QString& name : names) {
-                if (!isTemporaryName(name)) {
-                    silent.run([&] { AppendEntry(Main::JoinPath(folderWithSeparator, name)); });
-                }
-            }
-        }
+        appendFolderFiles(folders, QStringLiteral("*.*"), silent);
     }
     --m_dropsInProgress;
 }

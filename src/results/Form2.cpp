@@ -19,12 +19,6 @@
 
 namespace {
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
-}
-
 QString desktopFolder() {
     return QDir::toNativeSeparators(
         QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
@@ -47,8 +41,6 @@ void Form2::buildControls() {
                    Qt::WindowCloseButtonHint);
     QFont font(QStringLiteral("Arial"), 9, QFont::Bold);
     setFont(font);
-    QFont buttonFont = font;
-    buttonFont.setPointSizeF(11.25);
 
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
@@ -59,13 +51,10 @@ void Form2::buildControls() {
     Text1 = new QLineEdit(Frame1);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setAccessibleName(tr("Output folder"));
-    PushButton7 = makeButton(Frame1, "PushButton7", tr("..."));
+    PushButton7 = MakePushButton(Frame1, "PushButton7", tr("..."));
     PushButton7->setAccessibleName(tr("Browse for the output folder"));
-    PushButton8 = makeButton(this, "PushButton8", tr("< Back"));
-    PushButton6 = makeButton(this, "PushButton6", tr("Save Results"));
-    for (QPushButton* button : {PushButton6, PushButton7, PushButton8}) {
-        button->setFont(buttonFont);
-    }
+    PushButton8 = MakePushButton(this, "PushButton8", tr("< Back"));
+    PushButton6 = MakePushButton(this, "PushButton6", tr("Save Results"));
 
     ListView1->setGeometry(TwipsRect(this, 120, 120, 7800, 3135));
     Frame1->setGeometry(TwipsRect(this, 120, 3300, 7800, 810));

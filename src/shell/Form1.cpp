@@ -23,18 +23,6 @@
 #include <QTreeWidget>
 #include <cmath>
 
-namespace {
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(11.25);
-    font.setBold(true);
-    button->setFont(font);
-    return button;
-}
-} // namespace
-
 Form1::Form1(AppServices& services, QWidget* parent) : QWidget(parent), m_services(services) {
     buildControls();
 }
@@ -48,7 +36,7 @@ void Form1::buildControls() {
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFont(QFont(QStringLiteral("Arial"), 9, QFont::Bold));
-    PushButton5 = makeButton(this, "PushButton5", tr("Help"));
+    PushButton5 = MakePushButton(this, "PushButton5", tr("Help"));
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setRootIsDecorated(false);
@@ -57,20 +45,22 @@ void Form1::buildControls() {
                              "to right and out of window to reveal full names."));
     // Screen readers name controls by their caption; these three have none of their own.
     ListView1->setAccessibleName(tr("PCX File(s)"));
-    PushButton1 = makeButton(this, "PushButton1", tr("Add PCX File(s)"));
-    PushButton3 = makeButton(this, "PushButton3", tr("Add All PCX File(s) In Folder"));
-    PushButton6 = makeButton(this, "PushButton6", tr("Clear List"));
-    PushButton4 = makeButton(this, "PushButton4", tr("Load Sample/Example Files"));
+    PushButton1 = MakePushButton(this, "PushButton1", tr("Add PCX File(s)"));
+    PushButton3 = MakePushButton(this, "PushButton3", tr("Add All PCX File(s) In Folder"));
+    PushButton6 = MakePushButton(this, "PushButton6", tr("Clear List"));
+    PushButton4 = MakePushButton(this, "PushButton4", tr("Load Sample/Example Files"));
     Frame1 = new QGroupBox(tr("Colors"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Combo1 = new QComboBox(Frame1);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setAccessibleName(tr("Colors"));
-    PushButton2 = makeButton(this, "PushButton2", tr("Start Reducing"));
+    PushButton2 = MakePushButton(this, "PushButton2", tr("Start Reducing"));
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
+    // The bar alone shows the share of files begun, as on the window this one follows.
+    ProgressBar1->setTextVisible(false);
     ProgressBar1->setAccessibleName(tr("Progress"));
     SkinFramework1 = new SkinFramework(this);
     SkinFramework1->setObjectName(QStringLiteral("SkinFramework1"));

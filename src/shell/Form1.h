@@ -7,6 +7,7 @@
 #include "shell/PointerSetting.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <chrono>
 #include <memory>
@@ -18,6 +19,7 @@ class QProgressBar;
 class QPushButton;
 class QTreeWidget;
 class Form2;
+class GuardedHandler;
 class SkinFramework;
 class Splash;
 struct AppServices;
@@ -93,6 +95,10 @@ private:
     void buildControls();
     // The file list's selection, row layout and drop target (filelist/Form1_FileList.cpp).
     void setUpFileList();
+    /// Appends every file of the folders (each ending in a separator) whose name matches the
+    /// wildcard pattern, names beginning with "~" left out; the window handles events meanwhile.
+    void appendFolderFiles(const QStringList& folders, const QString& pattern,
+                           GuardedHandler& handler);
 
     AppServices& m_services;
     std::unique_ptr<Form2> m_form2;

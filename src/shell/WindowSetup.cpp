@@ -1,6 +1,9 @@
 // Placement, colours and icon shared by the main, results and splash windows.
 #include "shell/WindowSetup.h"
 
+#include <QFont>
+#include <QPushButton>
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -61,4 +64,14 @@ QIcon ApplicationIcon() {
                      QSize(size, size));
     }
     return icon;
+}
+
+QPushButton* MakePushButton(QWidget* parent, const char* name, const QString& caption) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(11.25);
+    font.setBold(true);
+    button->setFont(font);
+    return button;
 }

@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QIcon>
 
+class QPushButton;
+class QString;
 class QWidget;
 
 /// Places the window, frame included, in the middle of its screen. Changes nothing else: not the
@@ -22,3 +24,8 @@ void SetBackgroundColor(QWidget& widget, const QColor& colour);
 
 /// The application's icon, in every size it ships.
 [[nodiscard]] QIcon ApplicationIcon();
+
+/// A push button with its object name and caption in the push buttons' font, Arial bold 11.25
+/// point.
+[[nodiscard]] QPushButton* MakePushButton(QWidget* parent, const char* name,
+                                          const QString& caption);

@@ -50,15 +50,28 @@ TEST(ChoosePalette, FindsTheMeansOfSeparatedClusters) {
                 }
             }
         }
-        const std::vector<Rgb> palette = choosePalette(histogram, 4, 2);
-        ASSERT_EQ(palette.size(), 4u);
-        for (std::size_t k = 0; k < centres.size(); ++k) {
-            const auto near = [&](const Rgb& entry) {
-                return std::abs(entry.r - sums[k * 3] / weights[k]) <= 0.5 &&
-                       std::abs(entry.g - sums[k * 3 + 1] / weights[k]) <= 0.5 &&
-                       std::abs(entry.b - sums[k * 3 + 2] / weights[k]) <= 0.5;
-            };
-            EXPECT_EQ(std::count_if(palette.begin(), palette.end(), near), 1) << "cluster " << k;
+        // The same colours as pixels: quantize takes its own route for small palettes.
+        RgbImage image{0, 1, {}};
+        for (const HistogramEntry& entry : histogram.entries) {
+            for (std::uint32_t n = 0; n < entry.count; ++n) {
+                image.pixels.insert(image.pixels.end(),
+                                    {entry.color.r, entry.color.g, entry.color.b});
+            }
+        }
+        image.width = static_cast<std::uint32_t>(image.pixels.size() / 3);
+        const std::vector<Rgb> fromHistogram = choosePalette(histogram, 4, 2);
+        const std::vector<Rgb> fromPixels = quantize(image, {4, false, 2}).palette;
+        for (const std::vector<Rgb>* palette : {&fromHistogram, &fromPixels}) {
+            ASSERT_EQ(palette->size(), 4u);
+            for (std::size_t k = 0; k < centres.size(); ++k) {
+                const auto near = [&](const Rgb& entry) {
+                    return std::abs(entry.r - sums[k * 3] / weights[k]) <= 0.5 &&
+                           std::abs(entry.g - sums[k * 3 + 1] / weights[k]) <= 0.5 &&
+                           std::abs(entry.b - sums[k * 3 + 2] / weights[k]) <= 0.5;
+                };
+                EXPECT_EQ(std::count_if(palette->begin(), palette->end(), near), 1)
+                    << "cluster " << k << (palette == &fromPixels ? " from pixels" : "");
+            }
         }
     }
 }
