@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace nconv::quant {
@@ -106,6 +107,43 @@ void planRuns(const RgbImage& image, const std::vector<Rgb>& palette, RunPrice p
     });
 }
 
+// Planning moved pixels away from their nearest entries, so each entry is no longer the mean of
+// its pixels; moving it there takes back part of the error the longer runs cost. Integer sums
+// come out the same whatever thread adds which pixel.
+void refitPalette(const RgbImage& image, IndexedImage& out, WorkerTeam& team) {
+    const std::size_t pixelCount = out.indices.size();
+    const std::size_t jobs = (pixelCount + kPixelsPerJob - 1) / kPixelsPerJob;
+    using Sums = std::array<std::array<std::uint64_t, 4>, 256>;
+    std::vector<Sums> sums(team.size(), Sums{});
+    team.run(jobs, [&](std::size_t job, unsigned worker) {
+        Sums& own = sums[worker];
+        const std::size_t end = std::min(pixelCount, (job + 1) * kPixelsPerJob);
+        for (std::size_t i = job * kPixelsPerJob; i < end; ++i) {
+            auto& sum = own[out.indices[i]];
+            sum[0] += image.pixels[i * 3];
+            sum[1] += image.pixels[i * 3 + 1];
+            sum[2] += image.pixels[i * 3 + 2];
+            sum[3] += 1;
+        }
+    });
+    for (std::size_t k = 0; k < out.palette.size(); ++k) {
+        std::array<std::uint64_t, 4> total{};
+        for (const Sums& own : sums) {
+            for (std::size_t c = 0; c < 4; ++c) {
+                total[c] += own[k][c];
+            }
+        }
+        if (total[3] == 0) {
+            continue;
+        }
+        // The integer nearest the mean is the best integer for a sum of squares.
+        const auto meanOf = [&](std::size_t c) {
+            return static_cast<std::uint8_t>((total[c] * 2 + total[3]) / (total[3] * 2));
+        };
+        out.palette[k] = Rgb{meanOf(0), meanOf(1), meanOf(2)};
+    }
+}
+
 std::uint8_t clampToByte(int value) {
     return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
 }
@@ -195,9 +233,24 @@ void dropUnusedEntries(IndexedImage& image, WorkerTeam& team) {
 } // namespace
 
 double bytePriceShareFor(std::size_t paletteSize) {
-    // Measured on the corpus photos: about a tenth fewer bytes for under 0.1 dB at 16 and 256
-    // colours, an eighth at 4; higher prices cost more quality than the bytes are worth.
-    return paletteSize <= 4 ? 0.75 : 0.5;
+    // Measured on the corpus photos, on a log scale of palette size in between. At 256 colours
+    // the palette sits so close to the best a quantiser reaches on some photos that only what
+    // the palette refit wins back may be spent; fewer colours leave more room.
+    struct Point {
+        double log2Size;
+        double share;
+    };
+    constexpr Point kPoints[] = {{2.0, 0.75}, {4.0, 0.45}, {8.0, 0.10}};
+    const double x = std::log2(static_cast<double>(std::max<std::size_t>(paletteSize, 4)));
+    for (std::size_t i = 1; i < std::size(kPoints); ++i) {
+        if (x <= kPoints[i].log2Size) {
+            const Point& low = kPoints[i - 1];
+            const Point& high = kPoints[i];
+            return low.share +
+                   (high.share - low.share) * (x - low.log2Size) / (high.log2Size - low.log2Size);
+        }
+    }
+    return kPoints[std::size(kPoints) - 1].share;
 }
 
 IndexedImage remapImage(const RgbImage& image, const std::vector<Rgb>& palette, bool dither,
@@ -236,6 +289,7 @@ IndexedImage remapImage(const RgbImage& image, const std::vector<Rgb>& palette, 
             const auto bytePrice =
                 static_cast<std::int64_t>(std::llround(bytePriceShare * meanError));
             planRuns(image, out.palette, RunPrice{bytePrice, bytePrice}, out.indices, team);
+            refitPalette(image, out, team);
         }
     }
     dropUnusedEntries(out, team);

@@ -152,19 +152,27 @@ TEST(RunPlanner, QuantizeMakesFewerRunsAndSmallerFilesForLittleError) {
             }
         }
     }
-    for (const int colours : {4, 16, 256}) {
-        SCOPED_TRACE(colours);
-        QuantizeOptions options{colours, false, 2};
+    // At most this share of the nearest mapping's runs and bytes; 256 colours spend least.
+    // With four colours the file size hinges on how the bit planes split the palette, which the
+    // encoder decides, so only runs count there.
+    struct Case {
+        int colours;
+        double runShare;
+        double byteShare;
+    };
+    for (const Case& c : {Case{4, 0.7, 0.0}, Case{16, 0.7, 0.95}, Case{256, 0.95, 0.99}}) {
+        SCOPED_TRACE(c.colours);
+        QuantizeOptions options{c.colours, false, 2};
         options.keepRuns = false;
         const IndexedImage nearest = quantize(image, options);
         options.keepRuns = true;
         const IndexedImage planned = quantize(image, options);
-        EXPECT_LT(runCount(planned), runCount(nearest) * 7 / 10);
+        EXPECT_LT(static_cast<double>(runCount(planned)),
+                  static_cast<double>(runCount(nearest)) * c.runShare);
         EXPECT_GT(measureError(image, planned)->psnr, measureError(image, nearest)->psnr - 0.5);
-        // With four colours the file size hinges on how the bit planes split the palette, which
-        // the encoder decides; runs are what the planner controls.
-        if (colours > 4) {
-            EXPECT_LT(encodePcx(planned).size(), encodePcx(nearest).size() * 95 / 100);
+        if (c.byteShare > 0.0) {
+            EXPECT_LT(static_cast<double>(encodePcx(planned).size()),
+                      static_cast<double>(encodePcx(nearest).size()) * c.byteShare);
         }
     }
 }
