@@ -4,6 +4,7 @@
 // colours were shared among threads.
 #include "LloydRefiner.h"
 
+#include "CentreNeighbours.h"
 #include "PaletteSearch.h"
 
 #include <algorithm>
@@ -16,6 +17,8 @@ namespace {
 
 // Large enough to amortise handing out a job, small enough to balance two or four threads.
 constexpr std::size_t kPointsPerJob = 4096;
+// Building the neighbour lists costs about as much as searching this many colours per centre.
+constexpr std::size_t kPointsPerListEntry = 32;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 using Centre = std::array<double, 3>;
@@ -162,6 +165,11 @@ private:
     // change, and adjust the sums by the moves.
     void assign(bool firstPass) {
         m_search.reset(m_centres, m_axis);
+        // Lists pay off only when there are many more colours than centres to search for.
+        const bool useNeighbours = m_points.size() >= kPointsPerListEntry * m_centres.size();
+        if (useNeighbours) {
+            m_neighbours.reset(m_centres, m_team);
+        }
         const std::vector<double> gaps = halfGaps(m_centres);
         const std::size_t centreCount = m_centres.size();
         for (std::vector<ClusterSums>& sums : m_workerSums) {
@@ -195,9 +203,16 @@ private:
                         continue;
                     }
                 }
-                const auto match = m_search.nearestTwo(point.x, point.y, point.z, current);
+                CentreNeighbours::Result match;
+                if (useNeighbours) {
+                    match = m_neighbours.nearestTwo(positionOf(point), current);
+                }
+                if (!match.found) {
+                    const auto full = m_search.nearestTwo(point.x, point.y, point.z, current);
+                    match = {true, full.index, full.distance, full.secondDistance};
+                }
                 m_upper[i] = std::sqrt(match.distance);
-                m_lower[i] = std::sqrt(match.secondDistance);
+                m_lower[i] = std::sqrt(match.secondBound);
                 if (firstPass) {
                     sums[match.index].add(point, 1);
                 } else if (match.index != current) {
@@ -293,6 +308,7 @@ private:
     WorkerTeam& m_team;
     SearchAxis m_axis;
     PaletteSearch<double> m_search;
+    CentreNeighbours m_neighbours;
     std::vector<std::uint8_t> m_assignment;
     std::vector<double> m_upper;
     std::vector<double> m_lower;

@@ -1,5 +1,6 @@
 // The palette stage on colours whose best palette is known, and the worker team every stage
 // shares its work through.
+#include "CentreNeighbours.h"
 #include "WorkerTeam.h"
 #include "nconv/Quantize.h"
 
@@ -73,6 +74,55 @@ TEST(ChoosePalette, FindsTheMeansOfSeparatedClusters) {
                     << "cluster " << k << (palette == &fromPixels ? " from pixels" : "");
             }
         }
+    }
+}
+
+// The short-list search must give the exact nearest centre (ties to the lower index) or admit
+// that it cannot, and never claim the runner-up is farther than it is.
+TEST(CentreNeighbours, FindsTheExactNearestOrSaysItCannot) {
+    std::mt19937 random(5);
+    quant::WorkerTeam team(2);
+    struct Case {
+        std::size_t centres;
+        int range; // centre coordinates 0..range-1: small ranges give ties and duplicates
+    };
+    for (const Case c : {Case{2, 512}, Case{20, 512}, Case{256, 512}, Case{256, 24}}) {
+        SCOPED_TRACE(testing::Message() << c.centres << " centres in " << c.range);
+        std::uniform_int_distribution<int> coordinate(0, c.range - 1);
+        std::vector<std::array<double, 3>> centres(c.centres);
+        for (auto& centre : centres) {
+            centre = {double(coordinate(random)), double(coordinate(random)),
+                      double(coordinate(random))};
+        }
+        quant::CentreNeighbours neighbours;
+        neighbours.reset(centres, team);
+        std::size_t found = 0;
+        for (int trial = 0; trial < 2000; ++trial) {
+            const std::array<double, 3> point{
+                double(coordinate(random)), double(coordinate(random)), double(coordinate(random))};
+            std::vector<double> squared(centres.size());
+            for (std::size_t k = 0; k < centres.size(); ++k) {
+                const double dx = centres[k][0] - point[0];
+                const double dy = centres[k][1] - point[1];
+                const double dz = centres[k][2] - point[2];
+                squared[k] = dx * dx + dy * dy + dz * dz;
+            }
+            const auto nearest = static_cast<unsigned>(
+                std::min_element(squared.begin(), squared.end()) - squared.begin());
+            std::vector<double> others = squared;
+            others.erase(others.begin() + nearest);
+            const double second = *std::min_element(others.begin(), others.end());
+            const auto own = static_cast<unsigned>(random() % centres.size());
+            const auto result = neighbours.nearestTwo(point, own);
+            if (!result.found) {
+                continue;
+            }
+            ++found;
+            ASSERT_EQ(result.index, nearest) << "trial " << trial;
+            ASSERT_EQ(result.distance, squared[nearest]);
+            ASSERT_LE(result.secondBound, second);
+        }
+        EXPECT_GT(found, 0u);
     }
 }
 
