@@ -35,39 +35,47 @@ std::int64_t RunPlanner::errorOf(std::uint8_t index, const std::uint8_t* pixel) 
 
 void RunPlanner::advance(const std::uint8_t* pixel, std::uint8_t nearest,
                          std::uint8_t nextNearest) {
-    const std::int64_t startCost = m_cheapest.cost + m_price.startPrice;
-    m_candidates.clear();
-    m_candidates.push_back(nearest);
-    // The next pixel's nearest colour may start its run one pixel early.
-    if (nextNearest != nearest) {
-        m_candidates.push_back(nextNearest);
+    // Inside a long run that the pixel and the next one both favour, nothing else can open:
+    // a fresh start would cost a run price more.
+    if (m_states.size() == 1 && m_states.front().isLong && m_states.front().index == nearest &&
+        nextNearest == nearest) {
+        State& run = m_states.front();
+        run.cost += errorOf(nearest, pixel);
+        run.from = From::Long;
+        m_cheapest = run;
+        ++m_openRound;
+        m_open[nearest].longCost = run.cost;
+        m_open[nearest].longRound = m_openRound;
+        return;
     }
-    for (const State& state : m_states) {
-        if (std::find(m_candidates.begin(), m_candidates.end(), state.index) ==
-            m_candidates.end()) {
-            m_candidates.push_back(state.index);
+    const std::int64_t startCost = m_cheapest.cost + m_price.startPrice;
+    ++m_candidateRound;
+    m_candidates.clear();
+    const auto addCandidate = [&](std::uint8_t index) {
+        if (m_candidateMark[index] != m_candidateRound) {
+            m_candidateMark[index] = m_candidateRound;
+            m_candidates.push_back(index);
         }
+    };
+    addCandidate(nearest);
+    // The next pixel's nearest colour may start its run one pixel early.
+    addCandidate(nextNearest);
+    for (const State& state : m_states) {
+        addCandidate(state.index);
     }
     m_nextStates.clear();
     for (const std::uint8_t index : m_candidates) {
         const std::int64_t error = errorOf(index, pixel);
         m_nextStates.push_back(State{startCost + error, index, false, From::Cheapest});
-        bool canGoOn = false;
-        State goingOn{0, index, true, From::Long};
-        for (const State& state : m_states) {
-            if (state.index != index) {
-                continue;
-            }
-            const std::int64_t cost = state.cost + (state.isLong ? 0 : m_price.secondPrice);
-            if (!canGoOn || cost < goingOn.cost || (cost == goingOn.cost && state.isLong)) {
-                goingOn.cost = cost;
-                goingOn.from = state.isLong ? From::Long : From::Short;
-                canGoOn = true;
-            }
-        }
-        if (canGoOn) {
-            goingOn.cost += error;
-            m_nextStates.push_back(goingOn);
+        const Open& open = m_open[index];
+        const bool hasShort = open.shortRound == m_openRound;
+        const bool hasLong = open.longRound == m_openRound;
+        if (hasShort || hasLong) {
+            const std::int64_t fromShort = open.shortCost + m_price.secondPrice;
+            // Ties go on with the long run.
+            const bool viaLong = hasLong && (!hasShort || open.longCost <= fromShort);
+            m_nextStates.push_back(State{(viaLong ? open.longCost : fromShort) + error, index, true,
+                                         viaLong ? From::Long : From::Short});
         }
     }
     State best = m_nextStates.front();
@@ -76,36 +84,36 @@ void RunPlanner::advance(const std::uint8_t* pixel, std::uint8_t nearest,
             best = state;
         }
     }
-    // A state that already costs a whole run's price more than the best plan can never beat
-    // starting that run afresh later, so it is dropped.
-    const std::int64_t limit = best.cost + m_price.startPrice + m_price.secondPrice;
+    // A state that costs what starting its run afresh would cost by the time it reaches the
+    // same length can never beat that fresh start, so it is dropped. The nearest colour can
+    // always start afresh, so the plan never costs more than the nearest mapping.
+    const std::int64_t shortLimit = best.cost + m_price.startPrice;
+    const std::int64_t longLimit = shortLimit + m_price.secondPrice;
     m_states.clear();
     for (const State& state : m_nextStates) {
-        if (state.cost < limit || (state.index == nearest && !state.isLong)) {
+        if (state.cost < (state.isLong ? longLimit : shortLimit) ||
+            (state.index == best.index && state.isLong == best.isLong)) {
             m_states.push_back(state);
         }
     }
     if (m_states.size() > kMaxOpenStates) {
-        // Cheapest first; the fresh start on the nearest colour stays so the plan can always
-        // fall back to the nearest mapping.
-        std::stable_sort(m_states.begin(), m_states.end(), [&](const State& a, const State& b) {
-            const bool aFallback = a.index == nearest && !a.isLong;
-            const bool bFallback = b.index == nearest && !b.isLong;
-            if (aFallback != bFallback) {
-                return aFallback;
-            }
+        std::stable_sort(m_states.begin(), m_states.end(), [](const State& a, const State& b) {
             return cheaper(a.cost, a.index, a.isLong, b.cost, b.index, b.isLong);
         });
         m_states.resize(kMaxOpenStates);
-        best = m_states.front();
-        for (const State& state : m_states) {
-            if (cheaper(state.cost, state.index, state.isLong, best.cost, best.index,
-                        best.isLong)) {
-                best = state;
-            }
-        }
     }
     m_cheapest = best;
+    ++m_openRound;
+    for (const State& state : m_states) {
+        Open& open = m_open[state.index];
+        if (state.isLong) {
+            open.longCost = state.cost;
+            open.longRound = m_openRound;
+        } else {
+            open.shortCost = state.cost;
+            open.shortRound = m_openRound;
+        }
+    }
 }
 
 void RunPlanner::planRow(const std::uint8_t* pixels, std::uint8_t* indices, std::size_t width) {
@@ -116,6 +124,7 @@ void RunPlanner::planRow(const std::uint8_t* pixels, std::uint8_t* indices, std:
     m_choiceStart.assign(1, 0);
     m_cheapestAt.clear();
     m_states.clear();
+    ++m_openRound;
     m_cheapest = State{0, indices[0], false, From::Cheapest};
     for (std::size_t x = 0; x < width; ++x) {
         if (x == 0) {

@@ -4,6 +4,7 @@
 
 #include "nconv/Image.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -50,6 +51,18 @@ private:
     std::vector<State> m_states;
     std::vector<State> m_nextStates;
     std::vector<std::uint8_t> m_candidates;
+    // The open states by palette index, valid when stamped with the current round; rounds
+    // save clearing the tables for every pixel.
+    struct Open {
+        std::int64_t shortCost = 0;
+        std::int64_t longCost = 0;
+        std::uint64_t shortRound = 0;
+        std::uint64_t longRound = 0;
+    };
+    std::array<Open, 256> m_open{};
+    std::uint64_t m_openRound = 0;
+    std::array<std::uint64_t, 256> m_candidateMark{};
+    std::uint64_t m_candidateRound = 0;
     State m_cheapest{};
     // Per pixel: the states still open there, and which of them was cheapest.
     std::vector<Choice> m_choices;
