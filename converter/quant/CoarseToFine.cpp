@@ -13,7 +13,7 @@ namespace {
 
 // Below this many colours the full histogram is cheap enough to solve directly.
 constexpr std::size_t kCoarseFrom = 8192;
-// 6 bits per channel: 8 half steps a cell.
+// 5 bits per channel: 16 half steps a cell.
 constexpr int kCellShift = 4;
 constexpr int kCellBits = 5;
 

@@ -16,7 +16,7 @@ namespace nconv::quant {
 inline constexpr std::size_t kCoarseOnlyUpTo = 16;
 
 /// The coarse half of findCentres: centres for points that are already cell means, such as
-/// the 5-bit cells of coarsen() or of CellHistogram.
+/// the 5-bit cells of coarsen() or of cellMeans().
 [[nodiscard]] std::vector<std::array<double, 3>>
 findCoarseCentres(const std::vector<WeightedPoint>& cells, std::size_t targetCount,
                   WorkerTeam& team);
