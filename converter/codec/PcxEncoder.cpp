@@ -7,7 +7,11 @@
 #include "RowPacker.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 namespace nconv {
 namespace {
@@ -221,17 +225,51 @@ std::vector<std::uint8_t> encodePcx(const IndexedImage& image, const PcxEncodeOp
         candidates.push_back({planar, planarLine, detail::orderByIsolated(use, count)});
     }
 
-    std::vector<std::uint8_t> best;
-    for (const Candidate& candidate : candidates) {
-        std::vector<std::uint8_t> encoded =
-            encodeWithMap(image, candidate.layout, candidate.bytesPerLine,
-                          compose(compact.remap, candidate.order),
-                          reorder(compact.palette, candidate.order), options);
-        if (best.empty() || encoded.size() < best.size()) {
-            best = std::move(encoded);
+    // The candidates are independent: encode them side by side, then pick in list order, so
+    // the choice is the same however many of them ran at once.
+    std::vector<std::vector<std::uint8_t>> encoded(candidates.size());
+    const auto encodeCandidate = [&](std::size_t c) {
+        const Candidate& candidate = candidates[c];
+        encoded[c] = encodeWithMap(image, candidate.layout, candidate.bytesPerLine,
+                                   compose(compact.remap, candidate.order),
+                                   reorder(compact.palette, candidate.order), options);
+    };
+    std::atomic<std::size_t> next{0};
+    const auto encodeRemaining = [&] {
+        for (std::size_t c = next++; c < candidates.size(); c = next++) {
+            encodeCandidate(c);
+        }
+    };
+    std::exception_ptr helperFailure;
+    // Joins on the way out, also when the caller's share throws.
+    std::jthread helper;
+    if (candidates.size() > 1) {
+        try {
+            helper = std::jthread([&] {
+                try {
+                    encodeRemaining();
+                } catch (...) {
+                    helperFailure = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            // Without a second thread the caller simply encodes every candidate itself.
         }
     }
-    return best;
+    encodeRemaining();
+    if (helper.joinable()) {
+        helper.join();
+    }
+    if (helperFailure) {
+        std::rethrow_exception(helperFailure);
+    }
+    std::size_t best = 0;
+    for (std::size_t c = 1; c < encoded.size(); ++c) {
+        if (encoded[c].size() < encoded[best].size()) {
+            best = c;
+        }
+    }
+    return std::move(encoded[best]);
 }
 
 std::vector<std::uint8_t> encodePcxRgb(const RgbImage& image, const PcxEncodeOptions& options) {
