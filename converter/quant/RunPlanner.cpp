@@ -125,11 +125,9 @@ void RunPlanner::planRow(const std::uint8_t* pixels, std::uint8_t* indices, std:
     m_cheapestAt.clear();
     m_states.clear();
     ++m_openRound;
-    m_cheapest = State{0, indices[0], false, From::Cheapest};
+    // The first run's price is paid whatever the plan, so the row starts that much below zero.
+    m_cheapest = State{-m_price.startPrice, indices[0], false, From::Cheapest};
     for (std::size_t x = 0; x < width; ++x) {
-        if (x == 0) {
-            m_cheapest.cost = -m_price.startPrice; // the first run's price is paid either way
-        }
         advance(pixels + x * 3, indices[x], indices[x + 1 < width ? x + 1 : x]);
         for (const State& state : m_states) {
             m_choices.push_back(Choice{state.index, state.isLong, state.from});
