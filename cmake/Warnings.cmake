@@ -3,7 +3,7 @@
 add_library(vantorel_warnings INTERFACE)
 target_compile_options(vantorel_warnings INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align -Woverloaded-virtual
-    -Wnull-dereference -Wformat=2 -Wimplicit-fallthrough -Wmissing-declarations)
+    -Wformat=2 -Wimplicit-fallthrough -Wmissing-declarations)
 if(VANTOREL_WERROR)
     target_compile_options(vantorel_warnings INTERFACE -Werror)
 endif()

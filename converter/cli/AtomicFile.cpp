@@ -18,8 +18,13 @@ std::FILE* createTemporary(const fs::path& target, fs::path& created) {
     std::mt19937_64 draw(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
         fs::path candidate = target;
-        candidate.replace_filename("." + target.filename().string() + ".nconvert-" +
-                                   std::to_string(draw() % 100000000) + ".tmp");
+        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on the chained form.
+        std::string name = ".";
+        name += target.filename().string();
+        name += ".nconvert-";
+        name += std::to_string(draw() % 100000000);
+        name += ".tmp";
+        candidate.replace_filename(name);
         if (std::FILE* file = std::fopen(candidate.string().c_str(), "wbx")) {
             created = std::move(candidate);
             return file;
