@@ -30,3 +30,15 @@ QString writeFile(const QString& path, const QByteArray& bytes);
 [[nodiscard]] int pcxColourCount(const QString& path);
 
 } // namespace ConverterFixtures
+
+/// Skips the calling QtTest function when the end-to-end set-up is missing, or fails it under CI.
+#define REQUIRE_END_TO_END()                                                                       \
+    do {                                                                                           \
+        const QString unavailable = ConverterFixtures::endToEndUnavailable();                      \
+        if (!unavailable.isEmpty()) {                                                              \
+            if (ConverterFixtures::inCi()) {                                                       \
+                QFAIL(qPrintable(unavailable));                                                    \
+            }                                                                                      \
+            QSKIP(qPrintable(unavailable));                                                        \
+        }                                                                                          \
+    } while (false)

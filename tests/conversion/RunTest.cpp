@@ -262,13 +262,7 @@ private slots:
     }
 
     void oneFileWithTheRealConverter() {
-        const QString unavailable = ConverterFixtures::endToEndUnavailable();
-        if (!unavailable.isEmpty()) {
-            if (ConverterFixtures::inCi()) {
-                QFAIL(qPrintable(unavailable));
-            }
-            QSKIP(qPrintable(unavailable));
-        }
+        REQUIRE_END_TO_END();
         TestServices t;
         t.services->applicationFolder = ConverterFixtures::realConverterFolder();
         Form1 form(*t.services);

@@ -46,27 +46,6 @@ QString withSeparator(const QString& folder) {
     return Main::JoinPath(folder, QString());
 }
 
-// root/
-//   .hidden.pcx  A.PCX  a~b.pcx  b.pcx  ~scratch.pcx  notes.txt  noext
-//   sub1/ y.Pcx   sub1/Deeper/ q.pcx
-//   Sub2/ z.pcx   Sub2/Deep/ d.pcx
-//   .secret/ s.pcx   .secret/inner/ t.pcx
-const QStringList kTree = {
-    QStringLiteral(".hidden.pcx"),
-    QStringLiteral("A.PCX"),
-    QStringLiteral("a~b.pcx"),
-    QStringLiteral("b.pcx"),
-    QStringLiteral("~scratch.pcx"),
-    QStringLiteral("notes.txt"),
-    QStringLiteral("noext"),
-    QStringLiteral("sub1/y.Pcx"),
-    QStringLiteral("sub1/Deeper/q.pcx"),
-    QStringLiteral("Sub2/z.pcx"),
-    QStringLiteral("Sub2/Deep/d.pcx"),
-    QStringLiteral(".secret/s.pcx"),
-    QStringLiteral(".secret/inner/t.pcx"),
-};
-
 TEST(CollectSubfoldersTest, AppendsBreadthFirstByDepthAndLeavesHiddenFoldersOut) {
     const TempTree tree(kTree);
     ASSERT_TRUE(tree.isValid());

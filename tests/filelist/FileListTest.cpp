@@ -26,26 +26,6 @@ const QString kSampleQuestion = QStringLiteral(
     "Would you like this software to open the folder where these sample files are stored (so "
     "that you can view them before working with them)?");
 
-// root/
-//   .hidden.pcx  A.PCX  a~b.pcx  b.pcx  ~scratch.pcx  notes.txt  noext
-//   sub1/ y.Pcx   sub1/Deeper/ q.pcx
-//   Sub2/ z.pcx   Sub2/Deep/ d.pcx
-//   .secret/ s.pcx
-const QStringList kTree = {
-    QStringLiteral(".hidden.pcx"),
-    QStringLiteral("A.PCX"),
-    QStringLiteral("a~b.pcx"),
-    QStringLiteral("b.pcx"),
-    QStringLiteral("~scratch.pcx"),
-    QStringLiteral("notes.txt"),
-    QStringLiteral("noext"),
-    QStringLiteral("sub1/y.Pcx"),
-    QStringLiteral("sub1/Deeper/q.pcx"),
-    QStringLiteral("Sub2/z.pcx"),
-    QStringLiteral("Sub2/Deep/d.pcx"),
-    QStringLiteral(".secret/s.pcx"),
-};
-
 // The entries a search of kTree for "pcx" adds, relative to the root, in list order.
 const QStringList kTreePcxEntries = {
     QStringLiteral(".hidden.pcx"),       QStringLiteral("A.PCX"),

@@ -40,3 +40,25 @@ public:
 private:
     QTemporaryDir m_root;
 };
+
+// A tree with every case the walks must tell apart:
+// root/
+//   .hidden.pcx  A.PCX  a~b.pcx  b.pcx  ~scratch.pcx  notes.txt  noext
+//   sub1/ y.Pcx   sub1/Deeper/ q.pcx
+//   Sub2/ z.pcx   Sub2/Deep/ d.pcx
+//   .secret/ s.pcx   .secret/inner/ t.pcx
+inline const QStringList kTree = {
+    QStringLiteral(".hidden.pcx"),
+    QStringLiteral("A.PCX"),
+    QStringLiteral("a~b.pcx"),
+    QStringLiteral("b.pcx"),
+    QStringLiteral("~scratch.pcx"),
+    QStringLiteral("notes.txt"),
+    QStringLiteral("noext"),
+    QStringLiteral("sub1/y.Pcx"),
+    QStringLiteral("sub1/Deeper/q.pcx"),
+    QStringLiteral("Sub2/z.pcx"),
+    QStringLiteral("Sub2/Deep/d.pcx"),
+    QStringLiteral(".secret/s.pcx"),
+    QStringLiteral(".secret/inner/t.pcx"),
+};

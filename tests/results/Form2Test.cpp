@@ -363,13 +363,7 @@ private slots:
     }
 
     void threeFilesRunSavedAndLeftWithTheRealConverter() {
-        const QString unavailable = ConverterFixtures::endToEndUnavailable();
-        if (!unavailable.isEmpty()) {
-            if (ConverterFixtures::inCi()) {
-                QFAIL(qPrintable(unavailable));
-            }
-            QSKIP(qPrintable(unavailable));
-        }
+        REQUIRE_END_TO_END();
         TestServices t;
         TimeOfDayRandom clock;
         AppServices services{t.dialogs, *t.settings, clock,
