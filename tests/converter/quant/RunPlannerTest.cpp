@@ -1,8 +1,8 @@
 // Run planning: noise inside a colour's reach joins one run, real edges and lone details that
 // are worth their bytes stay, and the plan never costs more than the nearest mapping. The dense
 // planner for small palettes must find the cheapest plan there is.
-#include "DenseRunPlanner.h"
 #include "RunPlanner.h"
+#include "DenseRunPlanner.h"
 #include "nconv/PcxEncoder.h"
 #include "nconv/Quantize.h"
 
