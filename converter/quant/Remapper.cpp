@@ -21,6 +21,7 @@ namespace nconv::quant {
 namespace {
 
 constexpr std::size_t kPixelsPerJob = std::size_t{1} << 15;
+constexpr std::size_t kLargestPlannedPalette = 128;
 // 256 KiB per thread: sits in the L2 cache and holds most of a photo's distinct colours.
 constexpr unsigned kCacheBits = 16;
 
@@ -292,9 +293,14 @@ void dropUnusedEntries(IndexedImage& image, WorkerTeam& team) {
 } // namespace
 
 double bytePriceShareFor(std::size_t paletteSize) {
-    // Measured on the corpus photos, on a log scale of palette size in between. At 256 colours
-    // the palette sits so close to the best a quantiser reaches on some photos that only what
-    // the palette refit wins back may be spent; fewer colours leave more room.
+    // Past 128 entries the palette sits so close to the best a quantiser reaches on some photos
+    // that only what the palette refit wins back could be spent: that saved under 2% of the
+    // bytes on the corpus photos and took a quarter of the converter's time.
+    if (paletteSize > kLargestPlannedPalette) {
+        return 0.0;
+    }
+    // Measured on the corpus photos, on a log scale of palette size in between; fewer colours
+    // leave more room.
     struct Point {
         double log2Size;
         double share;

@@ -199,7 +199,8 @@ TEST(RunPlanner, QuantizeMakesFewerRunsAndSmallerFilesForLittleError) {
             }
         }
     }
-    // At most this share of the nearest mapping's runs and bytes; 256 colours spend least.
+    // At most this share of the nearest mapping's runs and bytes; 128 colours spend least, and
+    // full 256-colour palettes are not planned at all.
     // With four colours the file size hinges on how the bit planes split the palette, which the
     // encoder decides, so only runs count there.
     struct Case {
@@ -207,7 +208,7 @@ TEST(RunPlanner, QuantizeMakesFewerRunsAndSmallerFilesForLittleError) {
         double runShare;
         double byteShare;
     };
-    for (const Case& c : {Case{4, 0.7, 0.0}, Case{16, 0.7, 0.95}, Case{256, 0.95, 0.99}}) {
+    for (const Case& c : {Case{4, 0.7, 0.0}, Case{16, 0.7, 0.95}, Case{128, 0.95, 0.99}}) {
         SCOPED_TRACE(c.colours);
         QuantizeOptions options{c.colours, false, 2};
         options.keepRuns = false;
