@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace nconv::quant {
@@ -151,9 +152,15 @@ void planRunsWith(const RgbImage& image, const std::vector<Rgb>& palette, RunPri
     const std::size_t jobs = (height + rowsPerJob - 1) / rowsPerJob;
     std::vector<Planner> planners(team.size(), Planner(palette, price));
     team.run(jobs, [&](std::size_t job, unsigned worker) {
-        const std::size_t endRow = std::min(height, (job + 1) * rowsPerJob);
-        for (std::size_t y = job * rowsPerJob; y < endRow; ++y) {
-            planners[worker].planRow(&image.pixels[y * width * 3], &indices[y * width], width);
+        const std::size_t firstRow = job * rowsPerJob;
+        const std::size_t endRow = std::min(height, firstRow + rowsPerJob);
+        if constexpr (std::is_same_v<Planner, DenseRunPlanner>) {
+            planners[worker].planRows(&image.pixels[firstRow * width * 3],
+                                      &indices[firstRow * width], width, endRow - firstRow);
+        } else {
+            for (std::size_t y = firstRow; y < endRow; ++y) {
+                planners[worker].planRow(&image.pixels[y * width * 3], &indices[y * width], width);
+            }
         }
     });
 }
