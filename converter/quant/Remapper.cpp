@@ -327,42 +327,49 @@ double bytePriceShareFor(std::size_t paletteSize) {
 
 IndexedImage remapImage(const RgbImage& image, const std::vector<Rgb>& palette, bool dither,
                         double bytePriceShare, WorkerTeam& team) {
-    IndexedImage out;
-    out.width = image.width;
-    out.height = image.height;
-    out.palette = palette;
-    if (palette.empty()) {
-        out.palette.push_back(Rgb{});
+    std::vector<Rgb> entries = palette;
+    if (entries.empty()) {
+        entries.push_back(Rgb{});
     }
-    if (out.palette.size() > 256) {
-        out.palette.resize(256);
+    if (entries.size() > 256) {
+        entries.resize(256);
     }
-    std::vector<std::array<std::int64_t, 3>> entries;
+    std::vector<std::array<std::int64_t, 3>> points;
     std::vector<std::array<double, 3>> colors;
-    entries.reserve(out.palette.size());
-    for (const Rgb& color : out.palette) {
-        entries.push_back({color.r, color.g, color.b});
+    points.reserve(entries.size());
+    for (const Rgb& color : entries) {
+        points.push_back({color.r, color.g, color.b});
         colors.push_back({static_cast<double>(color.r), static_cast<double>(color.g),
                           static_cast<double>(color.b)});
     }
     PaletteSearch<std::int64_t> search;
-    search.reset(entries, principalAxis(colors, std::vector<double>(colors.size(), 1.0)));
-    out.indices.resize(image.pixels.size() / 3);
+    search.reset(points, principalAxis(colors, std::vector<double>(colors.size(), 1.0)));
+    std::vector<std::uint8_t> indices(image.pixels.size() / 3);
     if (dither) {
-        remapDithered(image, out.palette, search, out.indices);
-    } else {
-        const std::uint64_t error = remapPlain(image, out.palette, search, out.indices, team);
-        // An image that keeps its exact colours has no error to trade, so it stays exact.
-        if (bytePriceShare > 0.0 && error > 0) {
-            // Priced against the image's own error, so a fine palette is not spoiled for a few
-            // bytes and a coarse one is not spared them.
-            const double meanError =
-                static_cast<double>(error) / static_cast<double>(out.indices.size());
-            const auto bytePrice =
-                static_cast<std::int64_t>(std::llround(bytePriceShare * meanError));
-            planRuns(image, out.palette, RunPrice{bytePrice, bytePrice}, out.indices, team);
-            refitPalette(image, out, team);
-        }
+        remapDithered(image, entries, search, indices);
+        return finishRemap(image, std::move(entries), std::move(indices), 0, 0.0, team);
+    }
+    const std::uint64_t error = remapPlain(image, entries, search, indices, team);
+    return finishRemap(image, std::move(entries), std::move(indices), error, bytePriceShare, team);
+}
+
+IndexedImage finishRemap(const RgbImage& image, std::vector<Rgb> palette,
+                         std::vector<std::uint8_t> nearest, std::uint64_t nearestError,
+                         double bytePriceShare, WorkerTeam& team) {
+    IndexedImage out;
+    out.width = image.width;
+    out.height = image.height;
+    out.palette = std::move(palette);
+    out.indices = std::move(nearest);
+    // An image that keeps its exact colours has no error to trade, so it stays exact.
+    if (bytePriceShare > 0.0 && nearestError > 0) {
+        // Priced against the image's own error, so a fine palette is not spoiled for a few
+        // bytes and a coarse one is not spared them.
+        const double meanError =
+            static_cast<double>(nearestError) / static_cast<double>(out.indices.size());
+        const auto bytePrice = static_cast<std::int64_t>(std::llround(bytePriceShare * meanError));
+        planRuns(image, out.palette, RunPrice{bytePrice, bytePrice}, out.indices, team);
+        refitPalette(image, out, team);
     }
     dropUnusedEntries(out, team);
     return out;
