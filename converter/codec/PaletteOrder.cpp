@@ -57,23 +57,61 @@ CompactPalette compactPalette(const IndexedImage& image) {
 ColourUse countUse(const IndexedImage& image, const IndexMap& remap) {
     ColourUse use;
     const std::size_t width = image.width;
+    // A remap that leaves every index as it is, as for a palette without unused or repeated
+    // entries, needs no translated copy of the rows.
+    bool identity = true;
+    for (std::size_t i = 0; i < image.palette.size(); ++i) {
+        identity = identity && remap[i] == static_cast<std::uint8_t>(i);
+    }
+    std::vector<std::uint8_t> mapped(identity ? 0 : width);
+    // Only the last run of a row differs between padded and unpadded rows: the padded counts
+    // are the unpadded ones with that run's share replaced.
+    std::array<std::int64_t, 256> paddedChange{};
+    std::int64_t longRunsChange = 0;
+    const auto isIsolated = [](std::size_t run) { return run % kMaxRun == 1 ? 1 : 0; };
+    const auto longRunsIn = [](std::size_t run) {
+        return static_cast<std::int64_t>(run / kMaxRun + (run % kMaxRun >= 2 ? 1 : 0));
+    };
     for (std::size_t y = 0; y < image.height; ++y) {
         const std::uint8_t* row = image.indices.data() + y * width;
+        if (!identity) {
+            for (std::size_t x = 0; x < width; ++x) {
+                mapped[x] = remap[row[x]];
+            }
+            row = mapped.data();
+        }
         std::size_t x = 0;
-        while (x < width) {
-            const std::uint8_t value = remap[row[x]];
-            std::size_t run = 1;
-            while (x + run < width && remap[row[x + run]] == value) {
-                ++run;
-            }
+        std::size_t run = 0;
+        while (true) {
+            run = sameByteRun(row + x, width - x);
+            const std::uint8_t value = row[x];
             use.pixels[value] += run;
-            if (run % kMaxRun == 1) {
-                ++use.isolated[value];
-            }
+            use.isolated[value] += static_cast<std::uint64_t>(isIsolated(run));
+            use.longRuns += static_cast<std::uint64_t>(longRunsIn(run));
             x += run;
+            if (x == width) {
+                paddedChange[value] += isIsolated(run + 1) - isIsolated(run);
+                longRunsChange += longRunsIn(run + 1) - longRunsIn(run);
+                break;
+            }
         }
     }
+    for (std::size_t i = 0; i < use.isolated.size(); ++i) {
+        use.isolatedPadded[i] = static_cast<std::uint64_t>(
+            static_cast<std::int64_t>(use.isolated[i]) + paddedChange[i]);
+    }
+    use.longRunsPadded =
+        static_cast<std::uint64_t>(static_cast<std::int64_t>(use.longRuns) + longRunsChange);
     return use;
+}
+
+std::uint64_t bytePerPixelDataSize(const ColourUse& use, const IndexMap& order, bool padded) {
+    const auto& isolated = padded ? use.isolatedPadded : use.isolated;
+    std::uint64_t total = 2 * (padded ? use.longRunsPadded : use.longRuns);
+    for (std::size_t i = 0; i < isolated.size(); ++i) {
+        total += isolated[i] * (order[i] >= 0xC0 ? 2 : 1);
+    }
+    return total;
 }
 
 IndexMap orderByIsolated(const ColourUse& use, std::size_t count) {

@@ -3,6 +3,7 @@
 #include "ScanlineReader.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace nconv::detail {
 
@@ -37,6 +38,17 @@ bool ScanlineReader::read(std::span<std::uint8_t> line) {
         const std::size_t available = m_position < size ? size - m_position : 0;
         const std::size_t literalEnd = m_position + std::min(length - filled, available);
         std::size_t position = m_position;
+        // Eight bytes at a time while none of them has both top bits set (a count byte).
+        while (position + 8 <= literalEnd) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, in + position, sizeof word);
+            if ((word & (word << 1) & 0x8080808080808080ull) != 0) {
+                break;
+            }
+            std::memcpy(out + filled, &word, sizeof word);
+            position += 8;
+            filled += 8;
+        }
         while (position < literalEnd && (in[position] & 0xC0) != 0xC0) {
             out[filled++] = in[position++];
         }
