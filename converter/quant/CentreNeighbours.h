@@ -24,34 +24,29 @@ public:
         double secondBound = 0.0; ///< squared, at most the distance to the second-nearest
     };
 
-    /// Builds the lists, one centre per job on team.
+    /// Builds the lists, a batch of centres per job on team.
     void reset(const std::vector<std::array<double, 3>>& centres, WorkerTeam& team) {
         m_centres = &centres;
         const std::size_t count = centres.size();
+        if (count == 0) {
+            m_listLength = 0;
+            return;
+        }
         m_listLength = std::min(kListLength, count - 1);
-        m_lists.assign(count * m_listLength, Neighbour{});
+        m_lists.resize(count * m_listLength);
         m_beyondList.assign(count, std::numeric_limits<double>::infinity());
-        team.run(count, [&](std::size_t a, unsigned) {
-            std::vector<Neighbour> row;
-            row.reserve(count - 1);
-            for (std::size_t b = 0; b < count; ++b) {
-                if (b != a) {
-                    row.push_back(Neighbour{squaredDistance(centres[a], centres[b]),
-                                            static_cast<unsigned>(b)});
-                }
-            }
-            const auto closer = [](const Neighbour& x, const Neighbour& y) {
-                return x.distance < y.distance || (x.distance == y.distance && x.index < y.index);
-            };
-            const auto listEnd = row.begin() + static_cast<std::ptrdiff_t>(m_listLength);
-            if (m_listLength < row.size()) {
-                std::nth_element(row.begin(), listEnd, row.end(), closer);
-                m_beyondList[a] = std::sqrt(listEnd->distance);
-            }
-            std::sort(row.begin(), listEnd, closer);
-            Neighbour* list = m_lists.data() + a * m_listLength;
-            for (auto entry = row.begin(); entry != listEnd; ++entry) {
-                *list++ = Neighbour{std::sqrt(entry->distance), entry->index};
+        m_scratch.resize(team.size());
+        // Centres move less and less from one reset to the next, so the last order is nearly
+        // right and an insertion sort mends it in about one pass.
+        const bool reuseOrder = m_orderFor == count;
+        m_order.resize(count * (count - 1));
+        m_orderFor = count;
+        const std::size_t jobs = (count + kCentresPerJob - 1) / kCentresPerJob;
+        team.run(jobs, [&](std::size_t job, unsigned worker) {
+            Scratch& scratch = m_scratch[worker];
+            const std::size_t end = std::min(count, (job + 1) * kCentresPerJob);
+            for (std::size_t a = job * kCentresPerJob; a < end; ++a) {
+                listNeighbours(centres, a, reuseOrder, scratch);
             }
         });
     }
@@ -90,6 +85,8 @@ public:
 
 private:
     static constexpr std::size_t kListLength = 24;
+    // Enough work per job that handing jobs out costs little next to it.
+    static constexpr std::size_t kCentresPerJob = 32;
     static constexpr double kSlack = 1e-9;
 
     struct Neighbour {
@@ -113,10 +110,72 @@ private:
         return reach > limit * (1.0 + kSlack) + kSlack;
     }
 
+    struct Scratch {
+        std::vector<Neighbour> nearest;
+        std::vector<double> distances;
+        std::vector<unsigned> order;
+    };
+
+    // Keeps the nearest m_listLength + 1 others in a short sorted row while going through the
+    // rest; visited nearest first (last reset's order), hardly any of the rest gets in.
+    void listNeighbours(const std::vector<std::array<double, 3>>& centres, std::size_t a,
+                        bool reuseOrder, Scratch& scratch) {
+        const std::size_t others = centres.size() - 1;
+        unsigned* const order = m_order.data() + a * others;
+        if (!reuseOrder) {
+            for (std::size_t n = 0; n < others; ++n) {
+                order[n] = static_cast<unsigned>(n < a ? n : n + 1);
+            }
+        }
+        const auto closer = [](const Neighbour& x, const Neighbour& y) {
+            return x.distance < y.distance || (x.distance == y.distance && x.index < y.index);
+        };
+        const std::size_t kept = std::min(others, m_listLength + 1);
+        std::vector<Neighbour>& nearest = scratch.nearest;
+        nearest.clear();
+        scratch.distances.resize(others);
+        for (std::size_t n = 0; n < others; ++n) {
+            const Neighbour candidate{squaredDistance(centres[a], centres[order[n]]), order[n]};
+            scratch.distances[n] = candidate.distance;
+            if (nearest.size() == kept && !closer(candidate, nearest.back())) {
+                continue;
+            }
+            if (nearest.size() == kept) {
+                nearest.pop_back();
+            }
+            nearest.insert(std::upper_bound(nearest.begin(), nearest.end(), candidate, closer),
+                           candidate);
+        }
+        // The kept ones lead next time's order; the rest keep their order behind them.
+        scratch.order.clear();
+        for (const Neighbour& k : nearest) {
+            scratch.order.push_back(k.index);
+        }
+        const Neighbour furthestKept = nearest.back();
+        for (std::size_t n = 0; n < others; ++n) {
+            if (closer(furthestKept, Neighbour{scratch.distances[n], order[n]})) {
+                scratch.order.push_back(order[n]);
+            }
+        }
+        std::copy(scratch.order.begin(), scratch.order.end(), order);
+        if (m_listLength < nearest.size()) {
+            m_beyondList[a] = std::sqrt(nearest[m_listLength].distance);
+        }
+        Neighbour* list = m_lists.data() + a * m_listLength;
+        for (std::size_t n = 0; n < m_listLength; ++n) {
+            list[n] = Neighbour{std::sqrt(nearest[n].distance), nearest[n].index};
+        }
+    }
+
     const std::vector<std::array<double, 3>>* m_centres = nullptr;
     std::size_t m_listLength = 0;
     std::vector<Neighbour> m_lists;
     std::vector<double> m_beyondList;
+    // Per centre, the other centres from nearest to furthest at the last reset.
+    std::vector<unsigned> m_order;
+    std::size_t m_orderFor = 0;
+    // One per worker, kept between resets.
+    std::vector<Scratch> m_scratch;
 };
 
 } // namespace nconv::quant

@@ -149,7 +149,10 @@ bool tryBuild(const RgbImage& image, int bitsPerChannel, WorkerTeam& team,
     std::array<PartitionTable, kPartitions> tables{PartitionTable(limit), PartitionTable(limit),
                                                    PartitionTable(limit), PartitionTable(limit)};
     const auto channelMask = static_cast<std::uint8_t>(0xFFu << (8 - bitsPerChannel));
-    const unsigned jobs = team.size() < kPartitions ? team.size() : kPartitions;
+    // Each job reads every pixel to find its own partitions' colours. On photographs a second
+    // thread made the pass slower, not faster (both wait on the same memory), so one job fills
+    // every partition; the tables come out the same either way.
+    constexpr unsigned jobs = 1;
     std::array<bool, kPartitions> fitted{};
     team.run(jobs, [&](std::size_t job, unsigned) {
         fitted[job] = fillPartitions(image, channelMask, static_cast<unsigned>(job), jobs, tables);

@@ -1,6 +1,8 @@
 // Stage 3: every pixel to its nearest palette entry, through a small per-thread cache of recent
 // colours in front of the exact search, then each row re-planned for cheaper runs; or, when
 // dithering, Floyd-Steinberg error diffusion instead.
+#include "DenseRunPlanner.h"
+#include "PaddedPalette.h"
 #include "PaletteSearch.h"
 #include "QuantStages.h"
 #include "RunPlanner.h"
@@ -11,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 namespace nconv::quant {
@@ -18,6 +21,7 @@ namespace nconv::quant {
 namespace {
 
 constexpr std::size_t kPixelsPerJob = std::size_t{1} << 15;
+constexpr std::size_t kLargestPlannedPalette = 128;
 // 256 KiB per thread: sits in the L2 cache and holds most of a photo's distinct colours.
 constexpr unsigned kCacheBits = 16;
 
@@ -60,12 +64,58 @@ std::int64_t squaredDistance(const Rgb& entry, const std::uint8_t* pixel) {
     return dr * dr + dg * dg + db * db;
 }
 
+// A few entries are quicker to compare all at once than to search or cache. The key holds the
+// distance above the index, so the smallest key is the nearest entry, ties to the lower index.
+template <std::size_t size>
+std::uint64_t remapSmallPaletteJob(const PaddedPalette& palette, const std::uint8_t* pixels,
+                                   std::uint8_t* indices, std::size_t count) {
+    constexpr int kIndexBits = 5;
+    static_assert(size <= (std::size_t{1} << kIndexBits));
+    std::uint64_t error = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float r = pixels[i * 3];
+        const float g = pixels[i * 3 + 1];
+        const float b = pixels[i * 3 + 2];
+        std::int32_t nearest = std::numeric_limits<std::int32_t>::max();
+        for (std::size_t k = 0; k < size; ++k) {
+            nearest = std::min(nearest, (palette.errorOf(k, r, g, b) << kIndexBits) |
+                                            static_cast<std::int32_t>(k));
+        }
+        indices[i] = static_cast<std::uint8_t>(nearest & ((1 << kIndexBits) - 1));
+        error += static_cast<std::uint64_t>(nearest >> kIndexBits);
+    }
+    return error;
+}
+
+std::uint64_t remapSmallPalette(const RgbImage& image, const PaddedPalette& palette,
+                                std::vector<std::uint8_t>& indices, WorkerTeam& team) {
+    const std::size_t pixelCount = indices.size();
+    const std::size_t jobs = (pixelCount + kPixelsPerJob - 1) / kPixelsPerJob;
+    std::vector<std::uint64_t> jobErrors(jobs, 0);
+    team.run(jobs, [&](std::size_t job, unsigned) {
+        const std::size_t begin = job * kPixelsPerJob;
+        const std::size_t count = std::min(pixelCount, begin + kPixelsPerJob) - begin;
+        jobErrors[job] = palette.withPaddedSize([&](auto size) {
+            return remapSmallPaletteJob<decltype(size)::value>(palette, &image.pixels[begin * 3],
+                                                               &indices[begin], count);
+        });
+    });
+    std::uint64_t total = 0;
+    for (const std::uint64_t error : jobErrors) {
+        total += error;
+    }
+    return total;
+}
+
 // Also returns the summed squared error of the nearest mapping, added up in job order so the
 // sum is the same for every thread count.
 std::uint64_t remapPlain(const RgbImage& image, const std::vector<Rgb>& palette,
                          const PaletteSearch<std::int64_t>& search,
                          std::vector<std::uint8_t>& indices, WorkerTeam& team) {
     const std::size_t pixelCount = indices.size();
+    if (palette.size() <= PaddedPalette::kMaxSize) {
+        return remapSmallPalette(image, PaddedPalette(palette), indices, team);
+    }
     const std::size_t jobs = (pixelCount + kPixelsPerJob - 1) / kPixelsPerJob;
     std::vector<NearestColorCache> caches(team.size(), NearestColorCache(search));
     std::vector<std::uint64_t> jobErrors(jobs, 0);
@@ -89,8 +139,9 @@ std::uint64_t remapPlain(const RgbImage& image, const std::vector<Rgb>& palette,
 
 // Rows are planned independently, so any split of the rows among threads gives the same
 // indices.
-void planRuns(const RgbImage& image, const std::vector<Rgb>& palette, RunPrice price,
-              std::vector<std::uint8_t>& indices, WorkerTeam& team) {
+template <typename Planner>
+void planRunsWith(const RgbImage& image, const std::vector<Rgb>& palette, RunPrice price,
+                  std::vector<std::uint8_t>& indices, WorkerTeam& team) {
     const std::size_t width = image.width;
     const std::size_t height = image.height;
     if (width < 2) {
@@ -98,13 +149,22 @@ void planRuns(const RgbImage& image, const std::vector<Rgb>& palette, RunPrice p
     }
     const std::size_t rowsPerJob = std::max<std::size_t>(1, kPixelsPerJob / width);
     const std::size_t jobs = (height + rowsPerJob - 1) / rowsPerJob;
-    std::vector<RunPlanner> planners(team.size(), RunPlanner(palette, price));
+    std::vector<Planner> planners(team.size(), Planner(palette, price));
     team.run(jobs, [&](std::size_t job, unsigned worker) {
         const std::size_t endRow = std::min(height, (job + 1) * rowsPerJob);
         for (std::size_t y = job * rowsPerJob; y < endRow; ++y) {
             planners[worker].planRow(&image.pixels[y * width * 3], &indices[y * width], width);
         }
     });
+}
+
+void planRuns(const RgbImage& image, const std::vector<Rgb>& palette, RunPrice price,
+              std::vector<std::uint8_t>& indices, WorkerTeam& team) {
+    if (palette.size() <= DenseRunPlanner::kMaxPaletteSize) {
+        planRunsWith<DenseRunPlanner>(image, palette, price, indices, team);
+    } else {
+        planRunsWith<RunPlanner>(image, palette, price, indices, team);
+    }
 }
 
 // Planning moved pixels away from their nearest entries, so each entry is no longer the mean of
@@ -233,9 +293,14 @@ void dropUnusedEntries(IndexedImage& image, WorkerTeam& team) {
 } // namespace
 
 double bytePriceShareFor(std::size_t paletteSize) {
-    // Measured on the corpus photos, on a log scale of palette size in between. At 256 colours
-    // the palette sits so close to the best a quantiser reaches on some photos that only what
-    // the palette refit wins back may be spent; fewer colours leave more room.
+    // Past 128 entries the palette sits so close to the best a quantiser reaches on some photos
+    // that only what the palette refit wins back could be spent: that saved under 2% of the
+    // bytes on the corpus photos and took a quarter of the converter's time.
+    if (paletteSize > kLargestPlannedPalette) {
+        return 0.0;
+    }
+    // Measured on the corpus photos, on a log scale of palette size in between; fewer colours
+    // leave more room.
     struct Point {
         double log2Size;
         double share;

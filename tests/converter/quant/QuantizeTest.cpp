@@ -188,7 +188,7 @@ TEST(Remap, MapsEveryPixelToItsNearestEntryTiesToTheLowerIndex) {
     std::mt19937 random(5);
     std::uniform_int_distribution<int> byte(0, 255);
     const auto randomByte = [&] { return static_cast<std::uint8_t>(byte(random)); };
-    for (const std::size_t paletteSize : {1u, 2u, 7u, 64u, 256u}) {
+    for (const std::size_t paletteSize : {1u, 2u, 4u, 5u, 7u, 16u, 17u, 32u, 33u, 64u, 256u}) {
         SCOPED_TRACE(testing::Message() << paletteSize << " entries");
         std::vector<Rgb> palette;
         for (std::size_t k = 0; k < paletteSize; ++k) {

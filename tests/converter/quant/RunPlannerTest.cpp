@@ -1,6 +1,8 @@
 // Run planning: noise inside a colour's reach joins one run, real edges and lone details that
-// are worth their bytes stay, and the plan never costs more than the nearest mapping.
+// are worth their bytes stay, and the plan never costs more than the nearest mapping. The dense
+// planner for small palettes must find the cheapest plan there is.
 #include "RunPlanner.h"
+#include "DenseRunPlanner.h"
 #include "nconv/PcxEncoder.h"
 #include "nconv/Quantize.h"
 
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -57,7 +60,12 @@ std::vector<std::uint8_t> greyRow(const std::vector<std::uint8_t>& levels) {
     return pixels;
 }
 
-TEST(RunPlanner, KeepsWhatIsWorthItsBytesAndMergesTheRest) {
+template <typename Planner>
+class EveryPlanner : public testing::Test {};
+using Planners = testing::Types<RunPlanner, DenseRunPlanner>;
+TYPED_TEST_SUITE(EveryPlanner, Planners);
+
+TYPED_TEST(EveryPlanner, KeepsWhatIsWorthItsBytesAndMergesTheRest) {
     const std::vector<Rgb> greys{{0, 0, 0}, {12, 12, 12}, {200, 200, 200}};
     struct Case {
         const char* what;
@@ -88,20 +96,20 @@ TEST(RunPlanner, KeepsWhatIsWorthItsBytesAndMergesTheRest) {
         SCOPED_TRACE(c.what);
         const std::vector<std::uint8_t> pixels = greyRow(c.levels);
         std::vector<std::uint8_t> indices = nearestIndices(greys, pixels);
-        RunPlanner planner(greys, RunPrice{c.bytePrice, c.bytePrice});
+        TypeParam planner(greys, RunPrice{c.bytePrice, c.bytePrice});
         planner.planRow(pixels.data(), indices.data(), c.levels.size());
         EXPECT_EQ(indices, c.expected);
     }
 }
 
-TEST(RunPlanner, NeverCostsMoreThanTheNearestMappingOnRandomRows) {
+TYPED_TEST(EveryPlanner, NeverCostsMoreThanTheNearestMappingOnRandomRows) {
     std::mt19937 random(5);
     std::uniform_int_distribution<int> channel(0, 255);
     std::uniform_int_distribution<int> jitter(-20, 20);
     for (int trial = 0; trial < 200; ++trial) {
         SCOPED_TRACE(trial);
         std::vector<Rgb> palette;
-        const int colours = 2 + trial % 30;
+        const int colours = 2 + trial % 31;
         for (int k = 0; k < colours; ++k) {
             palette.push_back(Rgb{static_cast<std::uint8_t>(channel(random)),
                                   static_cast<std::uint8_t>(channel(random)),
@@ -121,13 +129,52 @@ TEST(RunPlanner, NeverCostsMoreThanTheNearestMappingOnRandomRows) {
         const std::vector<std::uint8_t> nearest = nearestIndices(palette, pixels);
         const RunPrice price{trial * 7 % 900, trial * 13 % 900};
         std::vector<std::uint8_t> planned = nearest;
-        RunPlanner planner(palette, price);
+        TypeParam planner(palette, price);
         planner.planRow(pixels.data(), planned.data(), width);
         ASSERT_EQ(planned.size(), width);
         EXPECT_TRUE(std::all_of(planned.begin(), planned.end(),
                                 [&](std::uint8_t index) { return index < palette.size(); }));
         EXPECT_LE(planCost(palette, pixels, planned, price),
                   planCost(palette, pixels, nearest, price));
+    }
+}
+
+TEST(DenseRunPlanner, FindsTheCheapestPlanThereIs) {
+    // Every plan of short rows over three colours, tried one by one; the sparse planner may
+    // leave a state behind, never the dense one.
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> channel(0, 255);
+    for (int trial = 0; trial < 60; ++trial) {
+        SCOPED_TRACE(trial);
+        std::vector<Rgb> palette;
+        for (int k = 0; k < 3; ++k) {
+            palette.push_back(Rgb{static_cast<std::uint8_t>(channel(random)),
+                                  static_cast<std::uint8_t>(channel(random)),
+                                  static_cast<std::uint8_t>(channel(random))});
+        }
+        const std::size_t width = 2 + static_cast<std::size_t>(trial % 6);
+        std::vector<std::uint8_t> pixels;
+        for (std::size_t i = 0; i < width * 3; ++i) {
+            pixels.push_back(static_cast<std::uint8_t>(channel(random)));
+        }
+        const std::int64_t startPrice = trial * 997 % 20000;
+        const RunPrice price{startPrice, std::min<std::int64_t>(startPrice, trial * 1499 % 20000)};
+        std::int64_t cheapest = std::numeric_limits<std::int64_t>::max();
+        std::vector<std::uint8_t> plan(width, 0);
+        for (;;) {
+            cheapest = std::min(cheapest, planCost(palette, pixels, plan, price));
+            std::size_t digit = 0;
+            while (digit < width && ++plan[digit] == palette.size()) {
+                plan[digit++] = 0;
+            }
+            if (digit == width) {
+                break;
+            }
+        }
+        std::vector<std::uint8_t> planned = nearestIndices(palette, pixels);
+        DenseRunPlanner planner(palette, price);
+        planner.planRow(pixels.data(), planned.data(), width);
+        EXPECT_EQ(planCost(palette, pixels, planned, price), cheapest);
     }
 }
 
@@ -152,7 +199,8 @@ TEST(RunPlanner, QuantizeMakesFewerRunsAndSmallerFilesForLittleError) {
             }
         }
     }
-    // At most this share of the nearest mapping's runs and bytes; 256 colours spend least.
+    // At most this share of the nearest mapping's runs and bytes; 128 colours spend least, and
+    // full 256-colour palettes are not planned at all.
     // With four colours the file size hinges on how the bit planes split the palette, which the
     // encoder decides, so only runs count there.
     struct Case {
@@ -160,7 +208,7 @@ TEST(RunPlanner, QuantizeMakesFewerRunsAndSmallerFilesForLittleError) {
         double runShare;
         double byteShare;
     };
-    for (const Case& c : {Case{4, 0.7, 0.0}, Case{16, 0.7, 0.95}, Case{256, 0.95, 0.99}}) {
+    for (const Case& c : {Case{4, 0.7, 0.0}, Case{16, 0.7, 0.95}, Case{128, 0.95, 0.99}}) {
         SCOPED_TRACE(c.colours);
         QuantizeOptions options{c.colours, false, 2};
         options.keepRuns = false;
