@@ -1,6 +1,7 @@
 // Counting colour use in one pass and sorting the palette by it.
 #include "PaletteOrder.h"
 
+#include "ByteRuns.h"
 #include "RleEncoder.h"
 
 #include <algorithm>
@@ -64,13 +65,27 @@ ColourUse countUse(const IndexedImage& image, const IndexMap& remap) {
         identity = identity && remap[i] == static_cast<std::uint8_t>(i);
     }
     std::vector<std::uint8_t> mapped(identity ? 0 : width);
+    // One update per run: pixels in the low half, single-pixel runs in the high half, moved
+    // into the wide counts before the low half could overflow.
+    constexpr unsigned kIsolatedShift = 32;
+    constexpr std::uint64_t kPixelMask = (std::uint64_t{1} << kIsolatedShift) - 1;
+    std::array<std::uint64_t, 256> packed{};
+    const std::size_t rowsPerFlush = std::max<std::size_t>(1, (std::size_t{1} << 31) / width);
+    const auto flush = [&] {
+        for (std::size_t i = 0; i < packed.size(); ++i) {
+            use.pixels[i] += packed[i] & kPixelMask;
+            use.isolated[i] += packed[i] >> kIsolatedShift;
+            packed[i] = 0;
+        }
+    };
     // Only the last run of a row differs between padded and unpadded rows: the padded counts
     // are the unpadded ones with that run's share replaced.
     std::array<std::int64_t, 256> paddedChange{};
     std::int64_t longRunsChange = 0;
+    std::uint64_t longRuns = 0;
     const auto isIsolated = [](std::size_t run) { return run % kMaxRun == 1 ? 1 : 0; };
     const auto longRunsIn = [](std::size_t run) {
-        return static_cast<std::int64_t>(run / kMaxRun + (run % kMaxRun >= 2 ? 1 : 0));
+        return run / kMaxRun + (run % kMaxRun >= 2 ? 1 : 0);
     };
     for (std::size_t y = 0; y < image.height; ++y) {
         const std::uint8_t* row = image.indices.data() + y * width;
@@ -80,22 +95,24 @@ ColourUse countUse(const IndexedImage& image, const IndexMap& remap) {
             }
             row = mapped.data();
         }
-        std::size_t x = 0;
-        std::size_t run = 0;
-        while (true) {
-            run = sameByteRun(row + x, width - x);
-            const std::uint8_t value = row[x];
-            use.pixels[value] += run;
-            use.isolated[value] += static_cast<std::uint64_t>(isIsolated(run));
-            use.longRuns += static_cast<std::uint64_t>(longRunsIn(run));
-            x += run;
-            if (x == width) {
-                paddedChange[value] += isIsolated(run + 1) - isIsolated(run);
-                longRunsChange += longRunsIn(run + 1) - longRunsIn(run);
-                break;
-            }
+        std::uint8_t lastValue = 0;
+        std::size_t lastRun = 0;
+        forEachRun(row, width, [&](std::uint8_t value, std::size_t run) {
+            const std::size_t rest = run % kMaxRun;
+            packed[value] += run + (std::uint64_t{rest == 1} << kIsolatedShift);
+            longRuns += run / kMaxRun + (rest >= 2 ? 1 : 0);
+            lastValue = value;
+            lastRun = run;
+        });
+        paddedChange[lastValue] += isIsolated(lastRun + 1) - isIsolated(lastRun);
+        longRunsChange += static_cast<std::int64_t>(longRunsIn(lastRun + 1)) -
+                          static_cast<std::int64_t>(longRunsIn(lastRun));
+        if ((y + 1) % rowsPerFlush == 0) {
+            flush();
         }
     }
+    flush();
+    use.longRuns = longRuns;
     for (std::size_t i = 0; i < use.isolated.size(); ++i) {
         use.isolatedPadded[i] = static_cast<std::uint64_t>(
             static_cast<std::int64_t>(use.isolated[i]) + paddedChange[i]);

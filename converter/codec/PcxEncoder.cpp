@@ -7,6 +7,9 @@
 #include "RowPacker.h"
 
 #include <algorithm>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 namespace nconv {
 namespace {
@@ -248,10 +251,31 @@ std::vector<std::uint8_t> encodePcx(const IndexedImage& image, const PcxEncodeOp
     if (count <= 16) {
         const PcxLayout planar = count <= 4 ? kLayout1x2 : kLayout1x4;
         const std::size_t planarLine = bytesPerLineFor(image.width, planar);
-        for (const IndexMap& order :
-             {detail::orderByFrequency(use, count), detail::orderByIsolated(use, count)}) {
-            candidates.push_back(candidateFor(planar, planarLine, order));
-            sizes.push_back(measurePixelData(image, candidates.back()));
+        candidates.push_back(
+            candidateFor(planar, planarLine, detail::orderByFrequency(use, count)));
+        candidates.push_back(candidateFor(planar, planarLine, byIsolated));
+        sizes.resize(candidates.size());
+        // The two bit-plane candidates are measured side by side; without a second thread the
+        // caller measures both.
+        std::exception_ptr helperFailure;
+        std::jthread helper;
+        try {
+            helper = std::jthread([&] {
+                try {
+                    sizes[sizes.size() - 1] = measurePixelData(image, candidates.back());
+                } catch (...) {
+                    helperFailure = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            sizes[sizes.size() - 1] = measurePixelData(image, candidates.back());
+        }
+        sizes[sizes.size() - 2] = measurePixelData(image, candidates[candidates.size() - 2]);
+        if (helper.joinable()) {
+            helper.join();
+        }
+        if (helperFailure) {
+            std::rethrow_exception(helperFailure);
         }
     }
     // The first of the smallest, so equal sizes always resolve the same way.

@@ -1,44 +1,36 @@
 // Greedy maximal runs: for a fixed byte sequence no other split is shorter.
 #include "RleEncoder.h"
 
+#include "ByteRuns.h"
+
 namespace nconv::detail {
 
 std::size_t rleScanlineBytes(std::span<const std::uint8_t> line) {
-    const std::uint8_t* const bytes = line.data();
-    const std::size_t size = line.size();
     std::size_t total = 0;
-    for (std::size_t i = 0; i < size;) {
-        const std::size_t run = sameByteRun(bytes + i, size - i);
-        total += rleRunBytes(run, bytes[i]);
-        i += run;
-    }
+    forEachRun(line.data(), line.size(), [&total](std::uint8_t value, std::size_t length) {
+        total += rleRunBytes(length, value);
+    });
     return total;
 }
 
 void appendRleScanline(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> line) {
-    const std::uint8_t* const bytes = line.data();
-    const std::size_t size = line.size();
     // Room for the worst case (every byte a counted run of one) is made up front and the unused
     // tail given back, so the loop writes through a plain pointer.
     const std::size_t start = out.size();
-    out.resize(start + 2 * size);
+    out.resize(start + 2 * line.size());
     std::uint8_t* write = out.data() + start;
-    for (std::size_t i = 0; i < size;) {
-        const std::uint8_t value = bytes[i];
-        std::size_t run = sameByteRun(bytes + i, size - i);
-        i += run;
-        for (; run >= kMaxRun; run -= kMaxRun) {
+    forEachRun(line.data(), line.size(), [&write](std::uint8_t value, std::size_t length) {
+        for (; length > kMaxRun; length -= kMaxRun) {
             *write++ = static_cast<std::uint8_t>(0xC0 | kMaxRun);
             *write++ = value;
         }
-        if (run == 0) {
-            continue;
-        }
-        if (run > 1 || value >= 0xC0) {
-            *write++ = static_cast<std::uint8_t>(0xC0 | run);
-        }
-        *write++ = value;
-    }
+        // The last piece (1 to 63 bytes) without a branch on its kind: both bytes are stored and
+        // the pointer moves past one or two of them. The room reserved covers the spare byte.
+        const bool counted = length > 1 || value >= 0xC0;
+        write[0] = counted ? static_cast<std::uint8_t>(0xC0 | length) : value;
+        write[1] = value;
+        write += counted ? 2 : 1;
+    });
     out.resize(static_cast<std::size_t>(write - out.data()));
 }
 
