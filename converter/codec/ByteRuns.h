@@ -4,16 +4,24 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace nconv::detail {
 
 /// Byte k of bytes at bits 8k..8k+7, whatever the machine's byte order.
 [[nodiscard]] inline std::uint64_t loadLittleEndian(const std::uint8_t* bytes) {
-    std::uint64_t word = 0;
-    for (unsigned k = 0; k < 8; ++k) {
-        word |= std::uint64_t{bytes[k]} << (8 * k);
+    if constexpr (std::endian::native == std::endian::little) {
+        // One plain load; compilers do not always see through the byte-wise form below.
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
+    } else {
+        std::uint64_t word = 0;
+        for (unsigned k = 0; k < 8; ++k) {
+            word |= std::uint64_t{bytes[k]} << (8 * k);
+        }
+        return word;
     }
-    return word;
 }
 
 /// Bit k set where byte k of word is not zero.

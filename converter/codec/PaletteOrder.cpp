@@ -31,27 +31,49 @@ IndexMap permutationBy(std::size_t count, Less less) {
 } // namespace
 
 CompactPalette compactPalette(const IndexedImage& image) {
-    std::array<bool, 256> used{};
+    std::array<std::uint64_t, 256> pixels{};
     for (const std::uint8_t index : image.indices) {
-        used[index] = true;
+        ++pixels[index];
     }
+    return compactPalette(image.palette, pixels);
+}
+
+CompactPalette compactPalette(const std::vector<Rgb>& palette,
+                              const std::array<std::uint64_t, 256>& pixels) {
     // Entries are assigned in palette order; a colour seen before reuses its compact index.
     CompactPalette result;
     std::vector<std::uint32_t> seen;
-    for (std::size_t i = 0; i < image.palette.size(); ++i) {
-        if (!used[i]) {
+    for (std::size_t i = 0; i < std::min<std::size_t>(palette.size(), 256); ++i) {
+        if (pixels[i] == 0) {
             continue;
         }
-        const std::uint32_t key = packRgb(image.palette[i]);
+        const std::uint32_t key = packRgb(palette[i]);
         const auto found = std::find(seen.begin(), seen.end(), key);
         if (found != seen.end()) {
             result.remap[i] = static_cast<std::uint8_t>(found - seen.begin());
+            result.merged = true;
         } else {
             result.remap[i] = static_cast<std::uint8_t>(seen.size());
             seen.push_back(key);
-            result.palette.push_back(image.palette[i]);
+            result.palette.push_back(palette[i]);
         }
     }
+    return result;
+}
+
+ColourUse renumberUse(const ColourUse& use, const IndexMap& remap) {
+    ColourUse result;
+    for (std::size_t i = 0; i < use.pixels.size(); ++i) {
+        if (use.pixels[i] == 0) {
+            continue;
+        }
+        const std::uint8_t to = remap[i];
+        result.pixels[to] += use.pixels[i];
+        result.isolated[to] += use.isolated[i];
+        result.isolatedPadded[to] += use.isolatedPadded[i];
+    }
+    result.longRuns = use.longRuns;
+    result.longRunsPadded = use.longRunsPadded;
     return result;
 }
 
@@ -98,9 +120,10 @@ ColourUse countUse(const IndexedImage& image, const IndexMap& remap) {
         std::uint8_t lastValue = 0;
         std::size_t lastRun = 0;
         forEachRun(row, width, [&](std::uint8_t value, std::size_t run) {
-            const std::size_t rest = run % kMaxRun;
+            // Runs shorter than a full count are nearly all of them: no division for those.
+            const std::size_t rest = run < kMaxRun ? run : run % kMaxRun;
             packed[value] += run + (std::uint64_t{rest == 1} << kIsolatedShift);
-            longRuns += run / kMaxRun + (rest >= 2 ? 1 : 0);
+            longRuns += (run < kMaxRun ? 0 : run / kMaxRun) + (rest >= 2 ? 1 : 0);
             lastValue = value;
             lastRun = run;
         });

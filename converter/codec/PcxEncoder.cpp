@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <numeric>
 #include <system_error>
 #include <thread>
 
@@ -214,9 +215,7 @@ std::vector<std::uint8_t> encodePcxLayout(const IndexedImage& image, PcxLayout l
         return {};
     }
     Candidate candidate{layout, bytesPerLineFor(image.width, layout), {}, image.palette};
-    for (std::size_t i = 0; i < candidate.map.size(); ++i) {
-        candidate.map[i] = static_cast<std::uint8_t>(i);
-    }
+    std::iota(candidate.map.begin(), candidate.map.end(), std::uint8_t{0});
     return encodeCandidate(image, candidate, 0, options);
 }
 
@@ -224,9 +223,15 @@ std::vector<std::uint8_t> encodePcx(const IndexedImage& image, const PcxEncodeOp
     if (checkEncodable(image) != PcxError::None) {
         return {};
     }
-    const detail::CompactPalette compact = detail::compactPalette(image);
+    // Counting by image index first tells which entries are used; unless colours were merged,
+    // which can join runs, the counts carry over to the compact palette unchanged.
+    IndexMap identity{};
+    std::iota(identity.begin(), identity.end(), std::uint8_t{0});
+    const detail::ColourUse imageUse = detail::countUse(image, identity);
+    const detail::CompactPalette compact = detail::compactPalette(image.palette, imageUse.pixels);
     const std::size_t count = compact.palette.size();
-    const detail::ColourUse use = detail::countUse(image, compact.remap);
+    const detail::ColourUse use = compact.merged ? detail::countUse(image, compact.remap)
+                                                 : detail::renumberUse(imageUse, compact.remap);
     const auto candidateFor = [&](PcxLayout layout, std::size_t bytesPerLine,
                                   const IndexMap& order) {
         return Candidate{layout, bytesPerLine, compose(compact.remap, order),

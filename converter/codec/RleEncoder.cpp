@@ -26,10 +26,15 @@ void appendRleScanline(std::vector<std::uint8_t>& out, std::span<const std::uint
         }
         // The last piece (1 to 63 bytes) without a branch on its kind: both bytes are stored and
         // the pointer moves past one or two of them. The room reserved covers the spare byte.
-        const bool counted = length > 1 || value >= 0xC0;
-        write[0] = counted ? static_cast<std::uint8_t>(0xC0 | length) : value;
+        // Written as arithmetic: lone and repeated bytes alternate unpredictably in photographs,
+        // and a branch here would be mispredicted at every other run.
+        const unsigned counted =
+            static_cast<unsigned>(length > 1) | static_cast<unsigned>(value >= 0xC0);
+        const unsigned keepCount = 0u - counted;
+        const unsigned countByte = 0xC0u | static_cast<unsigned>(length);
+        write[0] = static_cast<std::uint8_t>((countByte & keepCount) | (value & ~keepCount));
         write[1] = value;
-        write += counted ? 2 : 1;
+        write += 1 + counted;
     });
     out.resize(static_cast<std::size_t>(write - out.data()));
 }

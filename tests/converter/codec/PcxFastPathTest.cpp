@@ -170,40 +170,56 @@ TEST(PcxFastPaths, SmallestCandidateIsChosenAndEveryLayoutRoundTrips) {
     std::mt19937 random(17);
     for (const unsigned colours : {2u, 4u, 5u, 16u, 17u, 256u}) {
         for (const std::uint32_t width : kWidths) {
-            const IndexedImage image = randomImage(random, colours, width, 4);
-            const std::string name =
-                std::to_string(colours) + " colours, width " + std::to_string(width);
-            // Writing every candidate in full: the encoder's choice must be the first smallest.
-            const nconv::detail::CompactPalette compact = nconv::detail::compactPalette(image);
-            const nconv::detail::ColourUse use = nconv::detail::countUse(image, compact.remap);
-            const std::size_t even = width + (width & 1);
-            std::size_t smallest = SIZE_MAX;
-            const auto consider = [&](PcxLayout layout, std::size_t bytesPerLine,
-                                      const IndexMap& order) {
-                std::size_t size = 128 + (layout == nconv::kLayout8x1 ? 769 : 0);
-                for (std::size_t y = 0; y < image.height; ++y) {
-                    const Bytes values = mapped(
-                        mapped(image.indices.data() + y * width, width, compact.remap).data(),
-                        width, order);
-                    size += plainRle(plainPack(values, layout, bytesPerLine)).size();
+            for (const bool merge : {false, true}) {
+                IndexedImage image = randomImage(random, colours, width, 4);
+                // Two entries of one colour: runs of either index join once they are merged.
+                if (merge) {
+                    image.palette[1] = image.palette[0];
                 }
-                smallest = std::min(smallest, size);
-            };
-            const auto count = compact.palette.size();
-            consider(nconv::kLayout8x1, even, nconv::detail::orderByIsolated(use, count));
-            consider(nconv::kLayout8x1, width, nconv::detail::orderByIsolated(use, count));
-            if (count <= 16) {
-                const PcxLayout planar = count <= 4 ? nconv::kLayout1x2 : nconv::kLayout1x4;
-                const std::size_t line = nconv::detail::minBytesPerLine(width, 1);
-                consider(planar, line, nconv::detail::orderByFrequency(use, count));
-                consider(planar, line, nconv::detail::orderByIsolated(use, count));
+                const std::string name = std::to_string(colours) + " colours, width " +
+                                         std::to_string(width) + (merge ? ", merged" : "");
+                // Writing every candidate in full: the encoder's choice must be the first smallest.
+                const nconv::detail::CompactPalette compact = nconv::detail::compactPalette(image);
+                const nconv::detail::ColourUse use = nconv::detail::countUse(image, compact.remap);
+                if (!compact.merged) {
+                    IndexMap identity{};
+                    std::iota(identity.begin(), identity.end(), std::uint8_t{0});
+                    const nconv::detail::ColourUse renumbered = nconv::detail::renumberUse(
+                        nconv::detail::countUse(image, identity), compact.remap);
+                    EXPECT_EQ(renumbered.pixels, use.pixels) << name;
+                    EXPECT_EQ(renumbered.isolated, use.isolated) << name;
+                    EXPECT_EQ(renumbered.isolatedPadded, use.isolatedPadded) << name;
+                    EXPECT_EQ(renumbered.longRunsPadded, use.longRunsPadded) << name;
+                }
+                const std::size_t even = width + (width & 1);
+                std::size_t smallest = SIZE_MAX;
+                const auto consider = [&](PcxLayout layout, std::size_t bytesPerLine,
+                                          const IndexMap& order) {
+                    std::size_t size = 128 + (layout == nconv::kLayout8x1 ? 769 : 0);
+                    for (std::size_t y = 0; y < image.height; ++y) {
+                        const Bytes values = mapped(
+                            mapped(image.indices.data() + y * width, width, compact.remap).data(),
+                            width, order);
+                        size += plainRle(plainPack(values, layout, bytesPerLine)).size();
+                    }
+                    smallest = std::min(smallest, size);
+                };
+                const auto count = compact.palette.size();
+                consider(nconv::kLayout8x1, even, nconv::detail::orderByIsolated(use, count));
+                consider(nconv::kLayout8x1, width, nconv::detail::orderByIsolated(use, count));
+                if (count <= 16) {
+                    const PcxLayout planar = count <= 4 ? nconv::kLayout1x2 : nconv::kLayout1x4;
+                    const std::size_t line = nconv::detail::minBytesPerLine(width, 1);
+                    consider(planar, line, nconv::detail::orderByFrequency(use, count));
+                    consider(planar, line, nconv::detail::orderByIsolated(use, count));
+                }
+                const Bytes best = nconv::encodePcx(image);
+                EXPECT_EQ(best.size(), smallest) << name;
+                const nconv::DecodedPcx decoded = nconv::decodePcx(best);
+                ASSERT_TRUE(decoded.ok()) << name;
+                EXPECT_EQ(toRgb(decoded.indexed), toRgb(image)) << name;
+                EXPECT_EQ(nconv::toRgb(decoded).pixels, toRgb(image)) << name;
             }
-            const Bytes best = nconv::encodePcx(image);
-            EXPECT_EQ(best.size(), smallest) << name;
-            const nconv::DecodedPcx decoded = nconv::decodePcx(best);
-            ASSERT_TRUE(decoded.ok()) << name;
-            EXPECT_EQ(toRgb(decoded.indexed), toRgb(image)) << name;
-            EXPECT_EQ(nconv::toRgb(decoded).pixels, toRgb(image)) << name;
         }
     }
 }
