@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -14,8 +13,20 @@ int main(int argc, char** argv) {
         std::fputs("usage: pcx_roundtrip IN.pcx OUT.pcx\n", stderr);
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    // One read of the known size: the floor this program measures should not include a
+    // byte-by-byte copy.
+    std::ifstream in(argv[1], std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size < 0) {
+        std::fprintf(stderr, "%s: cannot read the file\n", argv[1]);
+        return 1;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+        std::fprintf(stderr, "%s: cannot read the file\n", argv[1]);
+        return 1;
+    }
     const nconv::DecodedPcx decoded = nconv::decodePcx(bytes);
     if (!decoded.ok()) {
         std::fprintf(stderr, "%s: %s\n", argv[1], nconv::pcxErrorMessage(decoded.error).data());

@@ -8,6 +8,8 @@
 #include "ScanlineReader.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace nconv {
 namespace {
@@ -91,11 +93,13 @@ PcxError decodeTrueColour(std::span<const std::uint8_t> file, DecodedPcx& out) {
             return PcxError::Truncated;
         }
         std::uint8_t* rgbRow = out.rgb.pixels.data() + y * width * 3;
-        for (std::size_t plane = 0; plane < 3; ++plane) {
-            const std::uint8_t* planeRow = scanline.data() + plane * bytesPerLine;
-            for (std::size_t x = 0; x < width; ++x) {
-                rgbRow[x * 3 + plane] = planeRow[x];
-            }
+        const std::uint8_t* const red = scanline.data();
+        const std::uint8_t* const green = red + bytesPerLine;
+        const std::uint8_t* const blue = green + bytesPerLine;
+        for (std::size_t x = 0; x < width; ++x) {
+            rgbRow[x * 3] = red[x];
+            rgbRow[x * 3 + 1] = green[x];
+            rgbRow[x * 3 + 2] = blue[x];
         }
         if (hasAlpha) {
             std::copy_n(scanline.begin() + static_cast<std::ptrdiff_t>(3 * bytesPerLine), width,
@@ -173,14 +177,25 @@ namespace {
 
 RgbImage expandPalette(const IndexedImage& image) {
     RgbImage rgb{image.width, image.height, {}};
-    rgb.pixels.resize(image.indices.size() * 3);
-    std::uint8_t* out = rgb.pixels.data();
-    for (const std::uint8_t index : image.indices) {
-        const Rgb c = image.palette[index];
-        *out++ = c.r;
-        *out++ = c.g;
-        *out++ = c.b;
+    const std::size_t count = image.indices.size();
+    rgb.pixels.resize(count * 3);
+    if (count == 0) {
+        return rgb;
     }
+    // Every colour as one 4-byte word: each pixel stores a whole word and the next pixel
+    // overwrites its spare byte; the last pixel stores only its three.
+    std::array<std::uint8_t, 256 * 4> words{};
+    for (std::size_t i = 0; i < std::min<std::size_t>(image.palette.size(), 256); ++i) {
+        words[i * 4] = image.palette[i].r;
+        words[i * 4 + 1] = image.palette[i].g;
+        words[i * 4 + 2] = image.palette[i].b;
+    }
+    std::uint8_t* const out = rgb.pixels.data();
+    const std::uint8_t* const indices = image.indices.data();
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        std::memcpy(out + i * 3, words.data() + std::size_t{indices[i]} * 4, 4);
+    }
+    std::memcpy(out + (count - 1) * 3, words.data() + std::size_t{indices[count - 1]} * 4, 3);
     return rgb;
 }
 

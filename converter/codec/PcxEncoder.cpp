@@ -7,9 +7,8 @@
 #include "RowPacker.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
-#include <limits>
+#include <numeric>
 #include <system_error>
 #include <thread>
 
@@ -102,34 +101,59 @@ std::size_t bytesPerLineFor(std::uint32_t width, PcxLayout layout) {
     return layout.bitsPerPixel == 8 ? minimum + (minimum & 1) : minimum;
 }
 
-// palette is already in written order; remap turns image indices into written indices.
-std::vector<std::uint8_t> encodeWithMap(const IndexedImage& image, PcxLayout layout,
-                                        std::size_t bytesPerLine, const IndexMap& remap,
-                                        const std::vector<Rgb>& palette,
-                                        const PcxEncodeOptions& options) {
-    detail::PcxHeader header = baseHeader(image.width, image.height, layout, bytesPerLine, options);
-    header.paletteInfo = isGrey(palette) ? 2 : 1;
-    const bool headerPalette = layout.paletteSize() <= 16;
-    writeHeaderPalette(header, palette, headerPalette);
+struct Candidate {
+    PcxLayout layout;
+    std::size_t bytesPerLine;
+    IndexMap map;             ///< image index -> written index
+    std::vector<Rgb> palette; ///< in written order
+};
 
-    const std::size_t lineSize = bytesPerLine * layout.planes;
+bool hasHeaderPalette(PcxLayout layout) {
+    return layout.paletteSize() <= 16;
+}
+
+std::size_t trailerSize(PcxLayout layout) {
+    return hasHeaderPalette(layout) ? 0 : detail::kVgaPaletteBlockSize;
+}
+
+// Encoded pixel data of candidate, counted without being written.
+std::uint64_t measurePixelData(const IndexedImage& image, const Candidate& candidate) {
+    const detail::RowPacker packer(candidate.layout, candidate.bytesPerLine, candidate.map);
+    std::vector<std::uint8_t> scanline(candidate.bytesPerLine * candidate.layout.planes);
+    std::uint64_t total = 0;
+    for (std::size_t y = 0; y < image.height; ++y) {
+        packer.pack({image.indices.data() + y * image.width, image.width}, scanline);
+        total += detail::rleScanlineBytes(scanline);
+    }
+    return total;
+}
+
+std::vector<std::uint8_t> encodeCandidate(const IndexedImage& image, const Candidate& candidate,
+                                          std::size_t expectedSize,
+                                          const PcxEncodeOptions& options) {
+    const PcxLayout layout = candidate.layout;
+    const std::vector<Rgb>& palette = candidate.palette;
+    detail::PcxHeader header =
+        baseHeader(image.width, image.height, layout, candidate.bytesPerLine, options);
+    header.paletteInfo = isGrey(palette) ? 2 : 1;
+    writeHeaderPalette(header, palette, hasHeaderPalette(layout));
+
+    const std::size_t lineSize = candidate.bytesPerLine * layout.planes;
     std::vector<std::uint8_t> out;
-    out.reserve(detail::kHeaderSize + lineSize * image.height / 2 + detail::kVgaPaletteBlockSize);
+    // The scanline encoder asks for its worst case before trimming; with that much extra room
+    // the buffer never moves.
+    out.reserve(expectedSize + 2 * lineSize);
     const auto headerBytes = detail::serializeHeader(header);
     out.insert(out.end(), headerBytes.begin(), headerBytes.end());
 
-    std::vector<std::uint8_t> values(image.width);
+    const detail::RowPacker packer(layout, candidate.bytesPerLine, candidate.map);
     std::vector<std::uint8_t> scanline(lineSize);
     for (std::size_t y = 0; y < image.height; ++y) {
-        const std::uint8_t* row = image.indices.data() + y * image.width;
-        for (std::size_t x = 0; x < image.width; ++x) {
-            values[x] = remap[row[x]];
-        }
-        detail::packIndexedRow(values, layout, bytesPerLine, scanline);
+        packer.pack({image.indices.data() + y * image.width, image.width}, scanline);
         detail::appendRleScanline(out, scanline);
     }
 
-    if (!headerPalette) {
+    if (!hasHeaderPalette(layout)) {
         // Some readers look for this block right after the pixel data, others at the end of
         // the file: writing nothing after it satisfies both.
         out.push_back(detail::kVgaPaletteMarker);
@@ -172,11 +196,12 @@ PcxError checkEncodable(const IndexedImage& image) {
         error != PcxError::None) {
         return error;
     }
-    const std::size_t paletteSize = image.palette.size();
-    const bool indexOutOfRange =
-        std::any_of(image.indices.begin(), image.indices.end(),
-                    [paletteSize](std::uint8_t i) { return i >= paletteSize; });
-    return indexOutOfRange ? PcxError::InconsistentImage : PcxError::None;
+    // The largest index decides; a branch-free maximum runs many pixels per instruction.
+    std::uint8_t largest = 0;
+    for (const std::uint8_t index : image.indices) {
+        largest = std::max(largest, index);
+    }
+    return largest >= image.palette.size() ? PcxError::InconsistentImage : PcxError::None;
 }
 
 PcxError checkEncodable(const RgbImage& image) {
@@ -189,87 +214,87 @@ std::vector<std::uint8_t> encodePcxLayout(const IndexedImage& image, PcxLayout l
         checkEncodable(image) != PcxError::None || image.palette.size() > layout.paletteSize()) {
         return {};
     }
-    IndexMap identity{};
-    for (std::size_t i = 0; i < identity.size(); ++i) {
-        identity[i] = static_cast<std::uint8_t>(i);
-    }
-    return encodeWithMap(image, layout, bytesPerLineFor(image.width, layout), identity,
-                         image.palette, options);
+    Candidate candidate{layout, bytesPerLineFor(image.width, layout), {}, image.palette};
+    std::iota(candidate.map.begin(), candidate.map.end(), std::uint8_t{0});
+    return encodeCandidate(image, candidate, 0, options);
 }
 
 std::vector<std::uint8_t> encodePcx(const IndexedImage& image, const PcxEncodeOptions& options) {
     if (checkEncodable(image) != PcxError::None) {
         return {};
     }
-    const detail::CompactPalette compact = detail::compactPalette(image);
+    // Counting by image index first tells which entries are used; unless colours were merged,
+    // which can join runs, the counts carry over to the compact palette unchanged.
+    IndexMap identity{};
+    std::iota(identity.begin(), identity.end(), std::uint8_t{0});
+    const detail::ColourUse imageUse = detail::countUse(image, identity);
+    const detail::CompactPalette compact = detail::compactPalette(image.palette, imageUse.pixels);
     const std::size_t count = compact.palette.size();
-    const detail::ColourUse use = detail::countUse(image, compact.remap);
-
-    struct Candidate {
-        PcxLayout layout;
-        std::size_t bytesPerLine;
-        IndexMap order;
+    const detail::ColourUse use = compact.merged ? detail::countUse(image, compact.remap)
+                                                 : detail::renumberUse(imageUse, compact.remap);
+    const auto candidateFor = [&](PcxLayout layout, std::size_t bytesPerLine,
+                                  const IndexMap& order) {
+        return Candidate{layout, bytesPerLine, compose(compact.remap, order),
+                         reorder(compact.palette, order)};
     };
+
+    std::vector<Candidate> candidates;
+    std::vector<std::uint64_t> sizes;
+    // One byte per pixel is sized from the colour counts alone: only lone pixels at an index of
+    // 0xC0 or more cost more than the run count says.
     const std::size_t evenLine = bytesPerLineFor(image.width, kLayout8x1);
-    std::vector<Candidate> candidates{{kLayout8x1, evenLine, detail::orderByIsolated(use, count)}};
+    const IndexMap byIsolated = detail::orderByIsolated(use, count);
+    candidates.push_back(candidateFor(kLayout8x1, evenLine, byIsolated));
+    sizes.push_back(detail::bytePerPixelDataSize(use, byIsolated, evenLine != image.width));
     // An odd row length is read everywhere too, and saves a byte where a row ends in a full run.
     if (evenLine != image.width) {
-        candidates.push_back({kLayout8x1, image.width, candidates.front().order});
+        candidates.push_back(candidateFor(kLayout8x1, image.width, byIsolated));
+        sizes.push_back(detail::bytePerPixelDataSize(use, byIsolated, false));
     }
     // Neither layout wins everywhere: a single index byte per pixel often runs longer than four
     // bit planes on photographs, while planes win on flat drawings and dithered images.
     if (count <= 16) {
         const PcxLayout planar = count <= 4 ? kLayout1x2 : kLayout1x4;
         const std::size_t planarLine = bytesPerLineFor(image.width, planar);
-        candidates.push_back({planar, planarLine, detail::orderByFrequency(use, count)});
-        candidates.push_back({planar, planarLine, detail::orderByIsolated(use, count)});
-    }
-
-    // The candidates are independent: encode them side by side, then pick in list order, so
-    // the choice is the same however many of them ran at once.
-    std::vector<std::vector<std::uint8_t>> encoded(candidates.size());
-    const auto encodeCandidate = [&](std::size_t c) {
-        const Candidate& candidate = candidates[c];
-        encoded[c] = encodeWithMap(image, candidate.layout, candidate.bytesPerLine,
-                                   compose(compact.remap, candidate.order),
-                                   reorder(compact.palette, candidate.order), options);
-    };
-    std::atomic<std::size_t> next{0};
-    const auto encodeRemaining = [&] {
-        for (std::size_t c = next++; c < candidates.size(); c = next++) {
-            encodeCandidate(c);
-        }
-    };
-    std::exception_ptr helperFailure;
-    // Joins on the way out, also when the caller's share throws.
-    std::jthread helper;
-    if (candidates.size() > 1) {
+        candidates.push_back(
+            candidateFor(planar, planarLine, detail::orderByFrequency(use, count)));
+        candidates.push_back(candidateFor(planar, planarLine, byIsolated));
+        sizes.resize(candidates.size());
+        // The two bit-plane candidates are measured side by side; without a second thread the
+        // caller measures both.
+        std::exception_ptr helperFailure;
+        std::jthread helper;
         try {
             helper = std::jthread([&] {
                 try {
-                    encodeRemaining();
+                    sizes[sizes.size() - 1] = measurePixelData(image, candidates.back());
                 } catch (...) {
                     helperFailure = std::current_exception();
                 }
             });
         } catch (const std::system_error&) {
-            // Without a second thread the caller simply encodes every candidate itself.
+            sizes[sizes.size() - 1] = measurePixelData(image, candidates.back());
+        }
+        sizes[sizes.size() - 2] = measurePixelData(image, candidates[candidates.size() - 2]);
+        if (helper.joinable()) {
+            helper.join();
+        }
+        if (helperFailure) {
+            std::rethrow_exception(helperFailure);
         }
     }
-    encodeRemaining();
-    if (helper.joinable()) {
-        helper.join();
-    }
-    if (helperFailure) {
-        std::rethrow_exception(helperFailure);
-    }
+    // The first of the smallest, so equal sizes always resolve the same way.
     std::size_t best = 0;
-    for (std::size_t c = 1; c < encoded.size(); ++c) {
-        if (encoded[c].size() < encoded[best].size()) {
+    for (std::size_t c = 1; c < candidates.size(); ++c) {
+        if (sizes[c] + trailerSize(candidates[c].layout) <
+            sizes[best] + trailerSize(candidates[best].layout)) {
             best = c;
         }
     }
-    return std::move(encoded[best]);
+    const std::size_t pixelData = sizes[best];
+    const std::size_t expectedSize =
+        detail::kHeaderSize + pixelData + trailerSize(candidates[best].layout);
+    return encodeCandidate(image, candidates[best], expectedSize, options);
 }
 
 std::vector<std::uint8_t> encodePcxRgb(const RgbImage& image, const PcxEncodeOptions& options) {
@@ -289,11 +314,15 @@ std::vector<std::uint8_t> encodePcxRgb(const RgbImage& image, const PcxEncodeOpt
     const std::size_t width = image.width;
     for (std::size_t y = 0; y < image.height; ++y) {
         const std::uint8_t* row = image.pixels.data() + y * width * 3;
-        for (std::size_t plane = 0; plane < 3; ++plane) {
-            std::uint8_t* planeRow = scanline.data() + plane * bytesPerLine;
-            for (std::size_t x = 0; x < width; ++x) {
-                planeRow[x] = row[x * 3 + plane];
-            }
+        std::uint8_t* const red = scanline.data();
+        std::uint8_t* const green = red + bytesPerLine;
+        std::uint8_t* const blue = green + bytesPerLine;
+        for (std::size_t x = 0; x < width; ++x) {
+            red[x] = row[x * 3];
+            green[x] = row[x * 3 + 1];
+            blue[x] = row[x * 3 + 2];
+        }
+        for (std::uint8_t* const planeRow : {red, green, blue}) {
             std::fill(planeRow + width, planeRow + bytesPerLine, planeRow[width - 1]);
         }
         detail::appendRleScanline(out, scanline);
