@@ -28,10 +28,9 @@ namespace nconv::quant {
                                       bool dither, double bytePriceShare, WorkerTeam& team);
 
 /// The end of remapImage for a mapping found elsewhere: nearest holds every pixel's nearest
-/// entry of palette (1 to 256 colours) and nearestError their summed squared error.
+/// entry of palette (1 to 256 colours) and meanNearestError their mean squared error.
 [[nodiscard]] IndexedImage finishRemap(const RgbImage& image, std::vector<Rgb> palette,
-                                       std::vector<std::uint8_t> nearest,
-                                       std::uint64_t nearestError, double bytePriceShare,
-                                       WorkerTeam& team);
+                                       std::vector<std::uint8_t> nearest, double meanNearestError,
+                                       double bytePriceShare, WorkerTeam& team);
 
 } // namespace nconv::quant

@@ -141,8 +141,11 @@ IndexedImage quantize(const RgbImage& image, const QuantizeOptions& options) {
             quant::NearestMapping nearest =
                 quant::remapThroughHistogram(image, histogram, fit, palette, team);
             const double share = bytePriceShare(palette.size());
+            const double meanError =
+                static_cast<double>(nearest.error) /
+                static_cast<double>(std::max<std::size_t>(1, nearest.indices.size()));
             return quant::finishRemap(image, std::move(palette), std::move(nearest.indices),
-                                      nearest.error, share, team);
+                                      meanError, share, team);
         }
         const std::vector<Rgb> palette = quant::choosePalette(histogram, options.maxColors, team);
         return quant::remapImage(image, palette, false, bytePriceShare(palette.size()), team);

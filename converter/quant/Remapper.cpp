@@ -138,6 +138,33 @@ std::uint64_t remapPlain(const RgbImage& image, const std::vector<Rgb>& palette,
     return total;
 }
 
+// The nearest mapping's mean error over every kSampledRowStep-th row.
+double meanErrorOfSampledRows(const RgbImage& image, const PaddedPalette& palette,
+                              WorkerTeam& team) {
+    constexpr std::size_t kSampledRowStep = 4;
+    const std::size_t width = image.width;
+    const std::size_t sampledRows = (image.height + kSampledRowStep - 1) / kSampledRowStep;
+    const std::size_t rowsPerJob = std::max<std::size_t>(1, kPixelsPerJob / width);
+    const std::size_t jobs = (sampledRows + rowsPerJob - 1) / rowsPerJob;
+    std::vector<std::uint64_t> jobErrors(jobs, 0);
+    std::vector<std::vector<std::uint8_t>> scratch(team.size(), std::vector<std::uint8_t>(width));
+    team.run(jobs, [&](std::size_t job, unsigned worker) {
+        const std::size_t end = std::min(sampledRows, (job + 1) * rowsPerJob);
+        for (std::size_t row = job * rowsPerJob; row < end; ++row) {
+            const std::uint8_t* pixels = &image.pixels[row * kSampledRowStep * width * 3];
+            jobErrors[job] += palette.withPaddedSize([&](auto size) {
+                return remapSmallPaletteJob<decltype(size)::value>(palette, pixels,
+                                                                   scratch[worker].data(), width);
+            });
+        }
+    });
+    std::uint64_t total = 0;
+    for (const std::uint64_t error : jobErrors) {
+        total += error;
+    }
+    return static_cast<double>(total) / static_cast<double>(sampledRows * width);
+}
+
 // Rows are planned independently, so any split of the rows among threads gives the same
 // indices.
 template <typename Planner>
@@ -347,14 +374,28 @@ IndexedImage remapImage(const RgbImage& image, const std::vector<Rgb>& palette, 
     std::vector<std::uint8_t> indices(image.pixels.size() / 3);
     if (dither) {
         remapDithered(image, entries, search, indices);
-        return finishRemap(image, std::move(entries), std::move(indices), 0, 0.0, team);
+        return finishRemap(image, std::move(entries), std::move(indices), 0.0, 0.0, team);
+    }
+    // A small palette's rows are planned over all its entries, which needs no nearest mapping
+    // first, only its error to set the price against; every fourth row measures that well.
+    if (bytePriceShare > 0.0 && entries.size() <= DenseRunPlanner::kMaxPaletteSize &&
+        image.width >= 2) {
+        const double sampledError = meanErrorOfSampledRows(image, PaddedPalette(entries), team);
+        // Without a price the rows are not planned, and the nearest mapping is the answer.
+        if (std::llround(bytePriceShare * sampledError) > 0) {
+            return finishRemap(image, std::move(entries), std::move(indices), sampledError,
+                               bytePriceShare, team);
+        }
     }
     const std::uint64_t error = remapPlain(image, entries, search, indices, team);
-    return finishRemap(image, std::move(entries), std::move(indices), error, bytePriceShare, team);
+    const double meanError =
+        indices.empty() ? 0.0 : static_cast<double>(error) / static_cast<double>(indices.size());
+    return finishRemap(image, std::move(entries), std::move(indices), meanError, bytePriceShare,
+                       team);
 }
 
 IndexedImage finishRemap(const RgbImage& image, std::vector<Rgb> palette,
-                         std::vector<std::uint8_t> nearest, std::uint64_t nearestError,
+                         std::vector<std::uint8_t> nearest, double meanNearestError,
                          double bytePriceShare, WorkerTeam& team) {
     IndexedImage out;
     out.width = image.width;
@@ -362,12 +403,11 @@ IndexedImage finishRemap(const RgbImage& image, std::vector<Rgb> palette,
     out.palette = std::move(palette);
     out.indices = std::move(nearest);
     // An image that keeps its exact colours has no error to trade, so it stays exact.
-    if (bytePriceShare > 0.0 && nearestError > 0) {
+    if (bytePriceShare > 0.0 && meanNearestError > 0.0) {
         // Priced against the image's own error, so a fine palette is not spoiled for a few
         // bytes and a coarse one is not spared them.
-        const double meanError =
-            static_cast<double>(nearestError) / static_cast<double>(out.indices.size());
-        const auto bytePrice = static_cast<std::int64_t>(std::llround(bytePriceShare * meanError));
+        const auto bytePrice =
+            static_cast<std::int64_t>(std::llround(bytePriceShare * meanNearestError));
         planRuns(image, out.palette, RunPrice{bytePrice, bytePrice}, out.indices, team);
         refitPalette(image, out, team);
     }
