@@ -34,19 +34,6 @@ std::uint64_t squaredDistance(const Rgb& entry, std::uint32_t key) {
     return static_cast<std::uint64_t>(dr * dr + dg * dg + db * db);
 }
 
-PaletteSearch<std::int64_t> searchOver(const std::vector<Rgb>& palette) {
-    std::vector<std::array<std::int64_t, 3>> entries;
-    std::vector<std::array<double, 3>> colors;
-    for (const Rgb& color : palette) {
-        entries.push_back({color.r, color.g, color.b});
-        colors.push_back({static_cast<double>(color.r), static_cast<double>(color.g),
-                          static_cast<double>(color.b)});
-    }
-    PaletteSearch<std::int64_t> search;
-    search.reset(entries, principalAxis(colors, std::vector<double>(colors.size(), 1.0)));
-    return search;
-}
-
 // Open addressing, at most half full: a slot holds the colour plus one above its entry's index,
 // and zero when empty.
 class ColourTable {
@@ -96,7 +83,7 @@ NearestMapping remapThroughHistogram(const RgbImage& image, const ColorHistogram
                                      const LloydResult& fit, const std::vector<Rgb>& palette,
                                      WorkerTeam& team) {
     const std::vector<HistogramEntry>& colours = histogram.entries;
-    const PaletteSearch<std::int64_t> search = searchOver(palette);
+    const PaletteSearch<std::int64_t> search = searchOverPalette(palette);
     std::vector<std::array<double, 3>> entries;
     for (const Rgb& color : palette) {
         entries.push_back({static_cast<double>(color.r), static_cast<double>(color.g),

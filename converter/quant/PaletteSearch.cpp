@@ -66,4 +66,19 @@ SearchAxis principalAxis(const std::vector<std::array<double, 3>>& colors,
     return axis;
 }
 
+PaletteSearch<std::int64_t> searchOverPalette(const std::vector<Rgb>& palette) {
+    std::vector<std::array<std::int64_t, 3>> entries;
+    std::vector<std::array<double, 3>> colors;
+    entries.reserve(palette.size());
+    colors.reserve(palette.size());
+    for (const Rgb& color : palette) {
+        entries.push_back({color.r, color.g, color.b});
+        colors.push_back({static_cast<double>(color.r), static_cast<double>(color.g),
+                          static_cast<double>(color.b)});
+    }
+    PaletteSearch<std::int64_t> search;
+    search.reset(entries, principalAxis(colors, std::vector<double>(colors.size(), 1.0)));
+    return search;
+}
+
 } // namespace nconv::quant

@@ -2,6 +2,8 @@
 // entry is at least their distance along the axis, so the scan stops early in both directions.
 #pragma once
 
+#include "nconv/Image.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -177,5 +179,8 @@ private:
     std::vector<unsigned> m_order;
     std::vector<Sorted> m_sorted;
 };
+
+/// An exact search over a final palette, sorted along the palette's own principal axis.
+[[nodiscard]] PaletteSearch<std::int64_t> searchOverPalette(const std::vector<Rgb>& palette);
 
 } // namespace nconv::quant

@@ -361,16 +361,7 @@ IndexedImage remapImage(const RgbImage& image, const std::vector<Rgb>& palette, 
     if (entries.size() > 256) {
         entries.resize(256);
     }
-    std::vector<std::array<std::int64_t, 3>> points;
-    std::vector<std::array<double, 3>> colors;
-    points.reserve(entries.size());
-    for (const Rgb& color : entries) {
-        points.push_back({color.r, color.g, color.b});
-        colors.push_back({static_cast<double>(color.r), static_cast<double>(color.g),
-                          static_cast<double>(color.b)});
-    }
-    PaletteSearch<std::int64_t> search;
-    search.reset(points, principalAxis(colors, std::vector<double>(colors.size(), 1.0)));
+    const PaletteSearch<std::int64_t> search = searchOverPalette(entries);
     std::vector<std::uint8_t> indices(image.pixels.size() / 3);
     if (dither) {
         remapDithered(image, entries, search, indices);
