@@ -82,17 +82,16 @@ std::vector<std::array<double, 3>> findCoarseCentres(const std::vector<WeightedP
         .centres;
 }
 
-std::vector<std::array<double, 3>> findCentres(const std::vector<WeightedPoint>& points,
-                                               std::size_t targetCount, WorkerTeam& team) {
+LloydResult findCentres(const std::vector<WeightedPoint>& points, std::size_t targetCount,
+                        WorkerTeam& team) {
     const int boxes = static_cast<int>(targetCount);
     if (points.size() < kCoarseFrom) {
         BoxSplit split = splitByVariance(points, boxes);
-        return refineByLloyd(points, std::move(split.centres), split.boxOfPoint, targetCount, team)
-            .centres;
+        return refineByLloyd(points, std::move(split.centres), split.boxOfPoint, targetCount, team);
     }
     const CoarseHistogram coarse = coarsen(points);
     if (targetCount <= kCoarseOnlyUpTo) {
-        return findCoarseCentres(coarse.points, targetCount, team);
+        return LloydResult{findCoarseCentres(coarse.points, targetCount, team), {}, {}, {}};
     }
     BoxSplit split = splitByVariance(coarse.points, boxes);
     LloydResult rough = refineByLloyd(coarse.points, std::move(split.centres), split.boxOfPoint,
@@ -101,8 +100,7 @@ std::vector<std::array<double, 3>> findCentres(const std::vector<WeightedPoint>&
     for (std::size_t i = 0; i < points.size(); ++i) {
         hints[i] = rough.assignment[coarse.coarseOf[i]];
     }
-    return refineByLloyd(points, std::move(rough.centres), hints, targetCount, team, kFineSettings)
-        .centres;
+    return refineByLloyd(points, std::move(rough.centres), hints, targetCount, team, kFineSettings);
 }
 
 } // namespace nconv::quant

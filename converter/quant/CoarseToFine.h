@@ -2,6 +2,7 @@
 // finish on the full one from there, which needs only a few of the expensive full passes.
 #pragma once
 
+#include "LloydRefiner.h"
 #include "WeightedPoint.h"
 #include "WorkerTeam.h"
 
@@ -21,8 +22,9 @@ inline constexpr std::size_t kCoarseOnlyUpTo = 16;
 findCoarseCentres(const std::vector<WeightedPoint>& cells, std::size_t targetCount,
                   WorkerTeam& team);
 
-/// At most targetCount centres (half-step units) with a low weighted squared error over points.
-[[nodiscard]] std::vector<std::array<double, 3>>
-findCentres(const std::vector<WeightedPoint>& points, std::size_t targetCount, WorkerTeam& team);
+/// At most targetCount centres (half-step units) with a low weighted squared error over points,
+/// and which centre each point is nearest to, with the bounds that show it.
+[[nodiscard]] LloydResult findCentres(const std::vector<WeightedPoint>& points,
+                                      std::size_t targetCount, WorkerTeam& team);
 
 } // namespace nconv::quant

@@ -3,6 +3,12 @@
 #include "DenseRunPlanner.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace nconv::quant {
 
@@ -20,71 +26,152 @@ DenseRunPlanner::DenseRunPlanner(const std::vector<Rgb>& palette, RunPrice price
 
 void DenseRunPlanner::planRow(const std::uint8_t* pixels, std::uint8_t* indices,
                               std::size_t width) {
+    planRows(pixels, indices, width, 1);
+}
+
+void DenseRunPlanner::planRows(const std::uint8_t* pixels, std::uint8_t* indices, std::size_t width,
+                               std::size_t rows) {
     if (width < 2 || m_startPrice + m_secondPrice <= 0 || m_palette.size() == 0) {
         return;
     }
     // Padded entries are so far away that no plan takes them: their runs of one cost more
     // than any real entry's, and so do their long runs, which start from those.
-    m_palette.withPaddedSize(
-        [&](auto size) { planRowOf<decltype(size)::value>(pixels, indices, width); });
+    m_palette.withPaddedSize([&](auto size) {
+        constexpr std::size_t kSize = decltype(size)::value;
+        std::size_t row = 0;
+        for (; row + 2 <= rows; row += 2) {
+            planRowsOf<kSize, 2>(pixels + row * width * 3, indices + row * width, width);
+        }
+        if (row < rows) {
+            planRowsOf<kSize, 1>(pixels + row * width * 3, indices + row * width, width);
+        }
+    });
 }
 
-template <std::size_t size>
-void DenseRunPlanner::planRowOf(const std::uint8_t* pixels, std::uint8_t* indices,
-                                std::size_t width) {
-    m_longFromLong.resize(width * size);
-    m_cheapest.resize(width);
-    std::array<Key, kMaxPaletteSize> shortKeys{};
-    std::array<Key, kMaxPaletteSize> longKeys{};
-    std::array<Key, kMaxPaletteSize> shortTags{};
-    for (std::size_t k = 0; k < size; ++k) {
-        shortTags[k] = static_cast<Key>((k << 1) | 1);
+namespace {
+// Four lanes: the width every x86-64 and ARM64 vector unit has; the compiler's generic vectors
+// fall back to plain code elsewhere.
+constexpr std::size_t kLanes = 4;
+using KeyLanes = std::int32_t __attribute__((vector_size(kLanes * sizeof(std::int32_t))));
+using FloatLanes = float __attribute__((vector_size(kLanes * sizeof(float))));
+
+KeyLanes select(KeyLanes mask, KeyLanes ifSet, KeyLanes ifClear) {
+    return (mask & ifSet) | (~mask & ifClear);
+}
+
+KeyLanes lanesMin(KeyLanes a, KeyLanes b) {
+    return select(a < b, a, b);
+}
+
+// One bit per lane, set where the lane's mask is.
+std::uint32_t laneBits(KeyLanes mask) {
+#if defined(__SSE2__)
+    return static_cast<std::uint32_t>(_mm_movemask_ps(std::bit_cast<__m128>(mask)));
+#else
+    std::uint32_t bits = 0;
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+        bits |= static_cast<std::uint32_t>(mask[lane] & 1) << lane;
+    }
+    return bits;
+#endif
+}
+
+FloatLanes loadLanes(const float* values) {
+    FloatLanes lanes;
+    std::memcpy(&lanes, values, sizeof lanes);
+    return lanes;
+}
+} // namespace
+
+template <std::size_t size, std::size_t rowCount>
+void DenseRunPlanner::planRowsOf(const std::uint8_t* pixels, std::uint8_t* indices,
+                                 std::size_t width) {
+    constexpr std::size_t kVectors = size / kLanes;
+    static_assert(size % kLanes == 0);
+    m_longFromLong.resize(width * rowCount);
+    m_cheapest.resize(width * rowCount);
+    std::array<FloatLanes, kVectors> red{};
+    std::array<FloatLanes, kVectors> green{};
+    std::array<FloatLanes, kVectors> blue{};
+    std::array<KeyLanes, kVectors> shortTags{};
+    for (std::size_t v = 0; v < kVectors; ++v) {
+        red[v] = loadLanes(m_palette.reds() + v * kLanes);
+        green[v] = loadLanes(m_palette.greens() + v * kLanes);
+        blue[v] = loadLanes(m_palette.blues() + v * kLanes);
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            shortTags[v][lane] = static_cast<Key>(((v * kLanes + lane) << 1) | 1);
+        }
     }
     const Key startStep = m_startPrice << kTagBits;
     // Turns a run of one into a long run of the same entry: the second price, and the tag bit.
     const Key secondStep = (m_secondPrice << kTagBits) - 1;
     // Before the second pixel there is no long run; this never wins against a run of one.
     constexpr Key kNoRun = Key{1} << 29;
-    const auto errorKey = [&](std::size_t k, float r, float g, float b) {
-        return m_palette.errorOf(k, r, g, b) << kTagBits;
+
+    // Each pixel depends on the one before through the cheapest state, a chain of a few dozen
+    // cycles; rows side by side give the processor independent chains to overlap.
+    std::array<std::array<KeyLanes, kVectors>, rowCount> shortKeys{};
+    std::array<std::array<KeyLanes, kVectors>, rowCount> longKeys{};
+    const auto errorKeys = [&](std::size_t v, const std::uint8_t* pixel) {
+        const FloatLanes dr = red[v] - static_cast<float>(pixel[0]);
+        const FloatLanes dg = green[v] - static_cast<float>(pixel[1]);
+        const FloatLanes db = blue[v] - static_cast<float>(pixel[2]);
+        return __builtin_convertvector(dr * dr + dg * dg + db * db, KeyLanes) << kTagBits;
     };
-    const auto rebase = [&](std::size_t x, Key cheapest) {
-        m_cheapest[x] = cheapest;
-        const Key cost = (cheapest >> kTagBits) << kTagBits;
-        for (std::size_t k = 0; k < size; ++k) {
-            shortKeys[k] -= cost;
-            longKeys[k] -= cost;
+    const auto rebase = [&](std::size_t row, std::size_t x, KeyLanes smallest) {
+        // The smallest key into every lane without leaving the vector unit.
+        smallest = lanesMin(smallest, __builtin_shufflevector(smallest, smallest, 2, 3, 0, 1));
+        smallest = lanesMin(smallest, __builtin_shufflevector(smallest, smallest, 1, 0, 3, 2));
+        m_cheapest[row * width + x] = smallest[0];
+        const KeyLanes cost = (smallest >> kTagBits) << kTagBits;
+        for (std::size_t v = 0; v < kVectors; ++v) {
+            shortKeys[row][v] -= cost;
+            longKeys[row][v] -= cost;
         }
     };
 
     // The first pixel's run price is paid by every plan, so it is left out.
-    Key cheapest = kNoRun;
-    for (std::size_t k = 0; k < size; ++k) {
-        shortKeys[k] = errorKey(k, pixels[0], pixels[1], pixels[2]) + shortTags[k];
-        longKeys[k] = kNoRun;
-        cheapest = std::min(cheapest, shortKeys[k]);
-    }
-    rebase(0, cheapest);
-    for (std::size_t x = 1; x < width; ++x) {
-        const float r = pixels[x * 3];
-        const float g = pixels[x * 3 + 1];
-        const float b = pixels[x * 3 + 2];
-        std::uint8_t* const fromLong = &m_longFromLong[x * size];
-        cheapest = kNoRun;
-        for (std::size_t k = 0; k < size; ++k) {
-            const Key error = errorKey(k, r, g, b);
-            const Key fromShort = shortKeys[k] + secondStep;
-            const bool viaLong = longKeys[k] <= fromShort;
-            fromLong[k] = viaLong ? 1 : 0;
-            longKeys[k] = (viaLong ? longKeys[k] : fromShort) + error;
-            shortKeys[k] = startStep + error + shortTags[k];
-            cheapest = std::min({cheapest, longKeys[k], shortKeys[k]});
+    for (std::size_t row = 0; row < rowCount; ++row) {
+        KeyLanes smallest = KeyLanes{} + kNoRun;
+        for (std::size_t v = 0; v < kVectors; ++v) {
+            shortKeys[row][v] = errorKeys(v, pixels + row * width * 3) + shortTags[v];
+            longKeys[row][v] = KeyLanes{} + kNoRun;
+            smallest = lanesMin(smallest, shortKeys[row][v]);
         }
-        rebase(x, cheapest);
+        rebase(row, 0, smallest);
+    }
+    for (std::size_t x = 1; x < width; ++x) {
+        for (std::size_t row = 0; row < rowCount; ++row) {
+            const std::uint8_t* const pixel = pixels + (row * width + x) * 3;
+            std::uint32_t fromLong = 0;
+            KeyLanes smallest = KeyLanes{} + kNoRun;
+            for (std::size_t v = 0; v < kVectors; ++v) {
+                KeyLanes& shortKey = shortKeys[row][v];
+                KeyLanes& longKey = longKeys[row][v];
+                const KeyLanes error = errorKeys(v, pixel);
+                const KeyLanes fromShort = shortKey + secondStep;
+                const KeyLanes viaLong = longKey <= fromShort;
+                fromLong |= laneBits(viaLong) << (v * kLanes);
+                longKey = select(viaLong, longKey, fromShort) + error;
+                shortKey = startStep + error + shortTags[v];
+                smallest = lanesMin(smallest, lanesMin(longKey, shortKey));
+            }
+            m_longFromLong[row * width + x] = fromLong;
+            rebase(row, x, smallest);
+        }
     }
 
-    // Walk back from the cheapest end, following where each run came from.
-    Key tag = m_cheapest[width - 1] & ((Key{1} << kTagBits) - 1);
+    for (std::size_t row = 0; row < rowCount; ++row) {
+        walkBack(&m_longFromLong[row * width], &m_cheapest[row * width], indices + row * width,
+                 width);
+    }
+}
+
+// Walks back from the cheapest end of a row, following where each run came from.
+void DenseRunPlanner::walkBack(const std::uint32_t* longFromLong, const Key* cheapest,
+                               std::uint8_t* indices, std::size_t width) {
+    constexpr Key kTagMask = (Key{1} << kTagBits) - 1;
+    Key tag = cheapest[width - 1] & kTagMask;
     for (std::size_t x = width; x-- > 0;) {
         const auto index = static_cast<std::uint8_t>(tag >> 1);
         indices[x] = index;
@@ -93,9 +180,9 @@ void DenseRunPlanner::planRowOf(const std::uint8_t* pixels, std::uint8_t* indice
         }
         const bool isLong = (tag & 1) == 0;
         if (isLong) {
-            tag = m_longFromLong[x * size + index] != 0 ? (tag & ~Key{1}) : (tag | 1);
+            tag = ((longFromLong[x] >> index) & 1) != 0 ? (tag & ~Key{1}) : (tag | 1);
         } else {
-            tag = m_cheapest[x - 1] & ((Key{1} << kTagBits) - 1);
+            tag = cheapest[x - 1] & kTagMask;
         }
     }
 }

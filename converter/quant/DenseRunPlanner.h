@@ -25,9 +25,13 @@ public:
     /// starts again in the same colour may be priced as two.
     void planRow(const std::uint8_t* pixels, std::uint8_t* indices, std::size_t width);
 
+    /// planRow for rows consecutive rows of width pixels each; quicker than one at a time.
+    void planRows(const std::uint8_t* pixels, std::uint8_t* indices, std::size_t width,
+                  std::size_t rows);
+
 private:
-    template <std::size_t size>
-    void planRowOf(const std::uint8_t* pixels, std::uint8_t* indices, std::size_t width);
+    template <std::size_t size, std::size_t rowCount>
+    void planRowsOf(const std::uint8_t* pixels, std::uint8_t* indices, std::size_t width);
 
     // A state's cost and its identity in one number: the cost, relative to the cheapest plan
     // so far, above the palette index and a bit that is clear for a long run, so that the
@@ -37,12 +41,15 @@ private:
     using Key = std::int32_t;
     static constexpr int kTagBits = 6;
 
+    static void walkBack(const std::uint32_t* longFromLong, const Key* cheapest,
+                         std::uint8_t* indices, std::size_t width);
+
     PaddedPalette m_palette;
     Key m_startPrice;
     Key m_secondPrice;
-    // Per pixel and entry: 1 when the entry's long run went on from a long run, 0 when from a
-    // run of one; and per pixel the key of the cheapest state there.
-    std::vector<std::uint8_t> m_longFromLong;
+    // Per pixel, a bit per entry: set when the entry's long run went on from a long run, clear
+    // when from a run of one; and per pixel the key of the cheapest state there.
+    std::vector<std::uint32_t> m_longFromLong;
     std::vector<Key> m_cheapest;
 };
 

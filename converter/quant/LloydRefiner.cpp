@@ -83,28 +83,6 @@ SearchAxis axisOf(const std::vector<WeightedPoint>& points) {
     return principalAxis(colors, weights);
 }
 
-// Half the distance from each centre to its nearest other centre: a colour closer than that to
-// its own centre cannot be nearer to any other.
-std::vector<double> halfGaps(const std::vector<Centre>& centres) {
-    // Squared distances first: one square root per centre instead of one per pair.
-    std::vector<double> nearestSquared(centres.size(), kInfinity);
-    for (std::size_t a = 0; a < centres.size(); ++a) {
-        for (std::size_t b = a + 1; b < centres.size(); ++b) {
-            const double dx = centres[a][0] - centres[b][0];
-            const double dy = centres[a][1] - centres[b][1];
-            const double dz = centres[a][2] - centres[b][2];
-            const double squared = dx * dx + dy * dy + dz * dz;
-            nearestSquared[a] = std::min(nearestSquared[a], squared);
-            nearestSquared[b] = std::min(nearestSquared[b], squared);
-        }
-    }
-    std::vector<double> gaps(centres.size());
-    for (std::size_t k = 0; k < centres.size(); ++k) {
-        gaps[k] = std::sqrt(nearestSquared[k]) / 2.0;
-    }
-    return gaps;
-}
-
 // The colours that cost most where they are (weight times squared distance bound, ties to
 // the lower index), at most count of them, none that sits on its centre.
 std::vector<std::size_t> worstServed(const std::vector<WeightedPoint>& points,
@@ -156,7 +134,8 @@ public:
             }
             previousError = error;
         }
-        return LloydResult{std::move(m_centres), std::move(m_assignment)};
+        return LloydResult{std::move(m_centres), std::move(m_assignment), std::move(m_upper),
+                           std::move(m_lower)};
     }
 
 private:
@@ -318,6 +297,28 @@ private:
 
 } // namespace
 
+// Half the distance from each centre to its nearest other centre: a colour closer than that to
+// its own centre cannot be nearer to any other.
+std::vector<double> halfGaps(const std::vector<std::array<double, 3>>& centres) {
+    // Squared distances first: one square root per centre instead of one per pair.
+    std::vector<double> nearestSquared(centres.size(), kInfinity);
+    for (std::size_t a = 0; a < centres.size(); ++a) {
+        for (std::size_t b = a + 1; b < centres.size(); ++b) {
+            const double dx = centres[a][0] - centres[b][0];
+            const double dy = centres[a][1] - centres[b][1];
+            const double dz = centres[a][2] - centres[b][2];
+            const double squared = dx * dx + dy * dy + dz * dz;
+            nearestSquared[a] = std::min(nearestSquared[a], squared);
+            nearestSquared[b] = std::min(nearestSquared[b], squared);
+        }
+    }
+    std::vector<double> gaps(centres.size());
+    for (std::size_t k = 0; k < centres.size(); ++k) {
+        gaps[k] = std::sqrt(nearestSquared[k]) / 2.0;
+    }
+    return gaps;
+}
+
 LloydResult refineByLloyd(const std::vector<WeightedPoint>& points, std::vector<Centre> centres,
                           const std::vector<std::uint8_t>& hints, std::size_t targetCount,
                           WorkerTeam& team, const LloydSettings& settings) {
@@ -326,7 +327,7 @@ LloydResult refineByLloyd(const std::vector<WeightedPoint>& points, std::vector<
         centres.resize(targetCount);
     }
     if (points.empty() || targetCount == 0) {
-        return LloydResult{std::move(centres), std::vector<std::uint8_t>(points.size(), 0)};
+        return LloydResult{std::move(centres), {}, {}, {}};
     }
     if (centres.empty()) {
         centres.push_back(positionOf(points.front()));

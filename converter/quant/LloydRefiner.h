@@ -20,9 +20,18 @@ struct LloydSettings {
 
 struct LloydResult {
     std::vector<std::array<double, 3>> centres;
-    /// The centre each point ended nearest to.
+    /// The centre each point was last found nearest to.
     std::vector<std::uint8_t> assignment;
+    /// Per point, at least its distance to its assigned centre (upper) and at most its distance
+    /// to any other centre (lower), both for the returned centres. A point whose upper bound is
+    /// below its lower one is surely nearest to its assigned centre.
+    std::vector<double> upper;
+    std::vector<double> lower;
 };
+
+/// Half the distance from each centre to its nearest other centre: a colour closer than that to
+/// its own centre cannot be nearer to any other.
+[[nodiscard]] std::vector<double> halfGaps(const std::vector<std::array<double, 3>>& centres);
 
 /// Refines centres (half-step units, as the points) towards a local minimum of the weighted
 /// squared error, growing them to targetCount (at most the number of points) by seeding the

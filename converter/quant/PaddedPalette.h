@@ -30,6 +30,9 @@ public:
     }
 
     [[nodiscard]] std::size_t size() const { return m_size; }
+    [[nodiscard]] const float* reds() const { return m_red.data(); }
+    [[nodiscard]] const float* greens() const { return m_green.data(); }
+    [[nodiscard]] const float* blues() const { return m_blue.data(); }
 
     /// Squared distance from entry k to (r, g, b). Single precision, which every x86-64 vector
     /// unit multiplies, is exact here: the sums stay below 2^24.

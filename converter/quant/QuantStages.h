@@ -27,4 +27,10 @@ namespace nconv::quant {
 [[nodiscard]] IndexedImage remapImage(const RgbImage& image, const std::vector<Rgb>& palette,
                                       bool dither, double bytePriceShare, WorkerTeam& team);
 
+/// The end of remapImage for a mapping found elsewhere: nearest holds every pixel's nearest
+/// entry of palette (1 to 256 colours) and meanNearestError their mean squared error.
+[[nodiscard]] IndexedImage finishRemap(const RgbImage& image, std::vector<Rgb> palette,
+                                       std::vector<std::uint8_t> nearest, double meanNearestError,
+                                       double bytePriceShare, WorkerTeam& team);
+
 } // namespace nconv::quant

@@ -3,6 +3,7 @@
 
 #include "CellMeans.h"
 #include "CoarseToFine.h"
+#include "HistogramRemap.h"
 #include "QuantStages.h"
 
 #include <algorithm>
@@ -92,7 +93,7 @@ std::vector<Rgb> choosePalette(const ColorHistogram& histogram, int maxColors, W
         return palette;
     }
     const std::vector<WeightedPoint> points = pointsOf(histogram);
-    return paletteOf(findCentres(points, limit, team));
+    return paletteOf(findCentres(points, limit, team).centres);
 }
 
 std::vector<Rgb> choosePalette(const RgbImage& image, int maxColors, WorkerTeam& team) {
@@ -118,9 +119,39 @@ IndexedImage quantize(const RgbImage& image, const QuantizeOptions& options) {
         return {};
     }
     quant::WorkerTeam team(options.threads);
+    const auto bytePriceShare = [&](std::size_t paletteSize) {
+        return options.keepRuns ? quant::bytePriceShareFor(paletteSize) : 0.0;
+    };
+    const auto limit =
+        static_cast<std::size_t>(std::clamp(options.maxColors, kMinColors, kMaxColors));
+    const bool coarseOnly = limit <= quant::kCoarseOnlyUpTo && !image.pixels.empty() &&
+                            !quant::hasAtMostColours(image, limit);
+    if (!coarseOnly && !options.dither) {
+        // The palette search ends knowing, for nearly every colour, which centre is nearest;
+        // mapping the pixels through their colours reuses that instead of searching again.
+        const ColorHistogram histogram = quant::buildHistogram(image, team);
+        if (histogram.isExact() && histogram.entries.size() > limit) {
+            const std::vector<quant::WeightedPoint> points = quant::pointsOf(histogram);
+            const quant::LloydResult fit = quant::findCentres(points, limit, team);
+            std::vector<Rgb> palette = quant::paletteOf(fit.centres);
+            if (fit.assignment.size() != points.size()) {
+                return quant::remapImage(image, palette, false, bytePriceShare(palette.size()),
+                                         team);
+            }
+            quant::NearestMapping nearest =
+                quant::remapThroughHistogram(image, histogram, fit, palette, team);
+            const double share = bytePriceShare(palette.size());
+            const double meanError =
+                static_cast<double>(nearest.error) /
+                static_cast<double>(std::max<std::size_t>(1, nearest.indices.size()));
+            return quant::finishRemap(image, std::move(palette), std::move(nearest.indices),
+                                      meanError, share, team);
+        }
+        const std::vector<Rgb> palette = quant::choosePalette(histogram, options.maxColors, team);
+        return quant::remapImage(image, palette, false, bytePriceShare(palette.size()), team);
+    }
     const std::vector<Rgb> palette = quant::choosePalette(image, options.maxColors, team);
-    const double bytePriceShare = options.keepRuns ? quant::bytePriceShareFor(palette.size()) : 0.0;
-    return quant::remapImage(image, palette, options.dither, bytePriceShare, team);
+    return quant::remapImage(image, palette, options.dither, bytePriceShare(palette.size()), team);
 }
 
 } // namespace nconv

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace nconv::quant {
@@ -137,6 +138,33 @@ std::uint64_t remapPlain(const RgbImage& image, const std::vector<Rgb>& palette,
     return total;
 }
 
+// The nearest mapping's mean error over every kSampledRowStep-th row.
+double meanErrorOfSampledRows(const RgbImage& image, const PaddedPalette& palette,
+                              WorkerTeam& team) {
+    constexpr std::size_t kSampledRowStep = 4;
+    const std::size_t width = image.width;
+    const std::size_t sampledRows = (image.height + kSampledRowStep - 1) / kSampledRowStep;
+    const std::size_t rowsPerJob = std::max<std::size_t>(1, kPixelsPerJob / width);
+    const std::size_t jobs = (sampledRows + rowsPerJob - 1) / rowsPerJob;
+    std::vector<std::uint64_t> jobErrors(jobs, 0);
+    std::vector<std::vector<std::uint8_t>> scratch(team.size(), std::vector<std::uint8_t>(width));
+    team.run(jobs, [&](std::size_t job, unsigned worker) {
+        const std::size_t end = std::min(sampledRows, (job + 1) * rowsPerJob);
+        for (std::size_t row = job * rowsPerJob; row < end; ++row) {
+            const std::uint8_t* pixels = &image.pixels[row * kSampledRowStep * width * 3];
+            jobErrors[job] += palette.withPaddedSize([&](auto size) {
+                return remapSmallPaletteJob<decltype(size)::value>(palette, pixels,
+                                                                   scratch[worker].data(), width);
+            });
+        }
+    });
+    std::uint64_t total = 0;
+    for (const std::uint64_t error : jobErrors) {
+        total += error;
+    }
+    return static_cast<double>(total) / static_cast<double>(sampledRows * width);
+}
+
 // Rows are planned independently, so any split of the rows among threads gives the same
 // indices.
 template <typename Planner>
@@ -151,9 +179,15 @@ void planRunsWith(const RgbImage& image, const std::vector<Rgb>& palette, RunPri
     const std::size_t jobs = (height + rowsPerJob - 1) / rowsPerJob;
     std::vector<Planner> planners(team.size(), Planner(palette, price));
     team.run(jobs, [&](std::size_t job, unsigned worker) {
-        const std::size_t endRow = std::min(height, (job + 1) * rowsPerJob);
-        for (std::size_t y = job * rowsPerJob; y < endRow; ++y) {
-            planners[worker].planRow(&image.pixels[y * width * 3], &indices[y * width], width);
+        const std::size_t firstRow = job * rowsPerJob;
+        const std::size_t endRow = std::min(height, firstRow + rowsPerJob);
+        if constexpr (std::is_same_v<Planner, DenseRunPlanner>) {
+            planners[worker].planRows(&image.pixels[firstRow * width * 3],
+                                      &indices[firstRow * width], width, endRow - firstRow);
+        } else {
+            for (std::size_t y = firstRow; y < endRow; ++y) {
+                planners[worker].planRow(&image.pixels[y * width * 3], &indices[y * width], width);
+            }
         }
     });
 }
@@ -320,42 +354,62 @@ double bytePriceShareFor(std::size_t paletteSize) {
 
 IndexedImage remapImage(const RgbImage& image, const std::vector<Rgb>& palette, bool dither,
                         double bytePriceShare, WorkerTeam& team) {
-    IndexedImage out;
-    out.width = image.width;
-    out.height = image.height;
-    out.palette = palette;
-    if (palette.empty()) {
-        out.palette.push_back(Rgb{});
+    std::vector<Rgb> entries = palette;
+    if (entries.empty()) {
+        entries.push_back(Rgb{});
     }
-    if (out.palette.size() > 256) {
-        out.palette.resize(256);
+    if (entries.size() > 256) {
+        entries.resize(256);
     }
-    std::vector<std::array<std::int64_t, 3>> entries;
+    std::vector<std::array<std::int64_t, 3>> points;
     std::vector<std::array<double, 3>> colors;
-    entries.reserve(out.palette.size());
-    for (const Rgb& color : out.palette) {
-        entries.push_back({color.r, color.g, color.b});
+    points.reserve(entries.size());
+    for (const Rgb& color : entries) {
+        points.push_back({color.r, color.g, color.b});
         colors.push_back({static_cast<double>(color.r), static_cast<double>(color.g),
                           static_cast<double>(color.b)});
     }
     PaletteSearch<std::int64_t> search;
-    search.reset(entries, principalAxis(colors, std::vector<double>(colors.size(), 1.0)));
-    out.indices.resize(image.pixels.size() / 3);
+    search.reset(points, principalAxis(colors, std::vector<double>(colors.size(), 1.0)));
+    std::vector<std::uint8_t> indices(image.pixels.size() / 3);
     if (dither) {
-        remapDithered(image, out.palette, search, out.indices);
-    } else {
-        const std::uint64_t error = remapPlain(image, out.palette, search, out.indices, team);
-        // An image that keeps its exact colours has no error to trade, so it stays exact.
-        if (bytePriceShare > 0.0 && error > 0) {
-            // Priced against the image's own error, so a fine palette is not spoiled for a few
-            // bytes and a coarse one is not spared them.
-            const double meanError =
-                static_cast<double>(error) / static_cast<double>(out.indices.size());
-            const auto bytePrice =
-                static_cast<std::int64_t>(std::llround(bytePriceShare * meanError));
-            planRuns(image, out.palette, RunPrice{bytePrice, bytePrice}, out.indices, team);
-            refitPalette(image, out, team);
+        remapDithered(image, entries, search, indices);
+        return finishRemap(image, std::move(entries), std::move(indices), 0.0, 0.0, team);
+    }
+    // A small palette's rows are planned over all its entries, which needs no nearest mapping
+    // first, only its error to set the price against; every fourth row measures that well.
+    if (bytePriceShare > 0.0 && entries.size() <= DenseRunPlanner::kMaxPaletteSize &&
+        image.width >= 2) {
+        const double sampledError = meanErrorOfSampledRows(image, PaddedPalette(entries), team);
+        // Without a price the rows are not planned, and the nearest mapping is the answer.
+        if (std::llround(bytePriceShare * sampledError) > 0) {
+            return finishRemap(image, std::move(entries), std::move(indices), sampledError,
+                               bytePriceShare, team);
         }
+    }
+    const std::uint64_t error = remapPlain(image, entries, search, indices, team);
+    const double meanError =
+        indices.empty() ? 0.0 : static_cast<double>(error) / static_cast<double>(indices.size());
+    return finishRemap(image, std::move(entries), std::move(indices), meanError, bytePriceShare,
+                       team);
+}
+
+IndexedImage finishRemap(const RgbImage& image, std::vector<Rgb> palette,
+                         std::vector<std::uint8_t> nearest, double meanNearestError,
+                         double bytePriceShare, WorkerTeam& team) {
+    IndexedImage out;
+    out.width = image.width;
+    out.height = image.height;
+    out.palette = std::move(palette);
+    out.indices = std::move(nearest);
+    // An image that keeps its exact colours has no error to trade, so it stays exact.
+    if (bytePriceShare > 0.0 && meanNearestError > 0.0) {
+        // Priced against the image's own error, so a fine palette is not spoiled for a few
+        // bytes and a coarse one is not spared them.
+        const auto bytePrice =
+            static_cast<std::int64_t>(std::llround(bytePriceShare * meanNearestError));
+        planRuns(image, out.palette, RunPrice{bytePrice, bytePrice}, out.indices, team);
+        refitPalette(image, out, team);
     }
     dropUnusedEntries(out, team);
     return out;

@@ -222,6 +222,33 @@ TEST(Remap, MapsEveryPixelToItsNearestEntryTiesToTheLowerIndex) {
     }
 }
 
+TEST(Quantize, WithoutRunPlanningEveryPixelTakesItsNearestEntry) {
+    // The mapping reuses what the palette search knew about each colour; no pixel may end up
+    // with a farther entry than the nearest, whatever the palette size.
+    const RgbImage image = makeNoisyGradient(211, 157, 9);
+    for (const int colours : {17, 64, 200, 256}) {
+        SCOPED_TRACE(colours);
+        QuantizeOptions options{colours, false, 2};
+        options.keepRuns = false;
+        const IndexedImage out = quantize(image, options);
+        expectWellFormed(out, image, static_cast<std::size_t>(colours));
+        const auto distance = [](const Rgb& entry, const std::uint8_t* pixel) {
+            const int dr = entry.r - pixel[0];
+            const int dg = entry.g - pixel[1];
+            const int db = entry.b - pixel[2];
+            return dr * dr + dg * dg + db * db;
+        };
+        for (std::size_t i = 0; i < out.indices.size(); ++i) {
+            const std::uint8_t* pixel = &image.pixels[i * 3];
+            int nearest = 1 << 30;
+            for (const Rgb& entry : out.palette) {
+                nearest = std::min(nearest, distance(entry, pixel));
+            }
+            ASSERT_EQ(distance(out.palette[out.indices[i]], pixel), nearest) << "pixel " << i;
+        }
+    }
+}
+
 TEST(Remap, DitheringKeepsTheMeanColourOfAFlatArea) {
     // A grey halfway between the two entries: plain mapping picks one, diffusion mixes both.
     const RgbImage image = makeImage(64, 64, [](std::uint32_t, std::uint32_t) {

@@ -139,9 +139,27 @@ TYPED_TEST(EveryPlanner, NeverCostsMoreThanTheNearestMappingOnRandomRows) {
     }
 }
 
+// The cheapest cost any plan of the row reaches, by trying every plan.
+std::int64_t cheapestByTrial(const std::vector<Rgb>& palette,
+                             const std::vector<std::uint8_t>& pixels, RunPrice price) {
+    const std::size_t width = pixels.size() / 3;
+    std::int64_t cheapest = std::numeric_limits<std::int64_t>::max();
+    std::vector<std::uint8_t> plan(width, 0);
+    for (;;) {
+        cheapest = std::min(cheapest, planCost(palette, pixels, plan, price));
+        std::size_t digit = 0;
+        while (digit < width && ++plan[digit] == palette.size()) {
+            plan[digit++] = 0;
+        }
+        if (digit == width) {
+            return cheapest;
+        }
+    }
+}
+
 TEST(DenseRunPlanner, FindsTheCheapestPlanThereIs) {
-    // Every plan of short rows over three colours, tried one by one; the sparse planner may
-    // leave a state behind, never the dense one.
+    // Short rows over three colours against every plan there is; one, two and three rows
+    // planned together, as the converter plans them.
     std::mt19937 random(11);
     std::uniform_int_distribution<int> channel(0, 255);
     for (int trial = 0; trial < 60; ++trial) {
@@ -153,28 +171,27 @@ TEST(DenseRunPlanner, FindsTheCheapestPlanThereIs) {
                                   static_cast<std::uint8_t>(channel(random))});
         }
         const std::size_t width = 2 + static_cast<std::size_t>(trial % 6);
+        const std::size_t rows = 1 + static_cast<std::size_t>(trial % 3);
         std::vector<std::uint8_t> pixels;
-        for (std::size_t i = 0; i < width * 3; ++i) {
+        for (std::size_t i = 0; i < width * rows * 3; ++i) {
             pixels.push_back(static_cast<std::uint8_t>(channel(random)));
         }
         const std::int64_t startPrice = trial * 997 % 20000;
         const RunPrice price{startPrice, std::min<std::int64_t>(startPrice, trial * 1499 % 20000)};
-        std::int64_t cheapest = std::numeric_limits<std::int64_t>::max();
-        std::vector<std::uint8_t> plan(width, 0);
-        for (;;) {
-            cheapest = std::min(cheapest, planCost(palette, pixels, plan, price));
-            std::size_t digit = 0;
-            while (digit < width && ++plan[digit] == palette.size()) {
-                plan[digit++] = 0;
-            }
-            if (digit == width) {
-                break;
-            }
-        }
         std::vector<std::uint8_t> planned = nearestIndices(palette, pixels);
         DenseRunPlanner planner(palette, price);
-        planner.planRow(pixels.data(), planned.data(), width);
-        EXPECT_EQ(planCost(palette, pixels, planned, price), cheapest);
+        planner.planRows(pixels.data(), planned.data(), width, rows);
+        for (std::size_t row = 0; row < rows; ++row) {
+            const auto rowPixels = pixels.begin() + static_cast<std::ptrdiff_t>(row * width * 3);
+            const std::vector<std::uint8_t> pixelsOfRow(
+                rowPixels, rowPixels + static_cast<std::ptrdiff_t>(width * 3));
+            const auto rowPlan = planned.begin() + static_cast<std::ptrdiff_t>(row * width);
+            const std::vector<std::uint8_t> planOfRow(rowPlan,
+                                                      rowPlan + static_cast<std::ptrdiff_t>(width));
+            EXPECT_EQ(planCost(palette, pixelsOfRow, planOfRow, price),
+                      cheapestByTrial(palette, pixelsOfRow, price))
+                << "row " << row;
+        }
     }
 }
 
