@@ -51,6 +51,18 @@ public:
         });
     }
 
+    /// Half the distance from each centre to its nearest other one, as the lists know it.
+    [[nodiscard]] std::vector<double> halfGaps() const {
+        const std::size_t count = m_beyondList.size();
+        std::vector<double> gaps(count, std::numeric_limits<double>::infinity());
+        if (m_listLength > 0) {
+            for (std::size_t k = 0; k < count; ++k) {
+                gaps[k] = m_lists[k * m_listLength].distance / 2.0;
+            }
+        }
+        return gaps;
+    }
+
     /// The nearest centre to position, searching the neighbours of own (the centre the colour
     /// belonged to); ties go to the lower index. Distances are squared, as PaletteSearch's.
     [[nodiscard]] Result nearestTwo(const std::array<double, 3>& position, unsigned own) const {

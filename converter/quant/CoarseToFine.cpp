@@ -91,7 +91,7 @@ LloydResult findCentres(const std::vector<WeightedPoint>& points, std::size_t ta
     }
     const CoarseHistogram coarse = coarsen(points);
     if (targetCount <= kCoarseOnlyUpTo) {
-        return LloydResult{findCoarseCentres(coarse.points, targetCount, team), {}, {}, {}};
+        return LloydResult{findCoarseCentres(coarse.points, targetCount, team), {}, {}};
     }
     BoxSplit split = splitByVariance(coarse.points, boxes);
     LloydResult rough = refineByLloyd(coarse.points, std::move(split.centres), split.boxOfPoint,

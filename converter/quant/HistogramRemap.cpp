@@ -1,7 +1,8 @@
-// A colour's bounds from the last Lloyd pass say how far it is from its own centre and at least
-// how far from every other; rounding the centres to bytes moves each by at most a known step,
-// so when the gap between the bounds is wider than two such steps the colour's entry is known
-// without a search. The pixels then take their colour's entry from a hash table.
+// A colour's bounds from the last Lloyd pass say at least how far it is from every centre but
+// its own; rounding the centres to bytes moves each by at most a known step. When its own
+// entry is nearer than that, or nearer than half the gap to that entry's nearest neighbour,
+// the colour's entry is known without a search. The pixels then take their colour's entry
+// from a hash table.
 #include "HistogramRemap.h"
 
 #include "PaletteSearch.h"
@@ -17,9 +18,10 @@ namespace {
 
 constexpr std::size_t kColoursPerJob = 4096;
 constexpr std::size_t kPixelsPerJob = std::size_t{1} << 15;
-// Rounding a centre (in half steps, as the points) to whole bytes moves it by at most one
-// half step per channel; the small addition covers floating-point rounding in the bounds.
-const double kRoundingStep = std::sqrt(3.0) + 1e-6;
+// Rounding a centre to whole bytes moves it by at most half a byte per channel.
+const double kRoundingStep = std::sqrt(3.0) / 2.0;
+// Keeps floating-point rounding in the bounds from calling a near tie certain.
+constexpr double kSlack = 1e-9;
 
 std::uint32_t keyOf(const std::uint8_t* pixel) {
     return (std::uint32_t{pixel[0]} << 16) | (std::uint32_t{pixel[1]} << 8) | pixel[2];
@@ -95,7 +97,12 @@ NearestMapping remapThroughHistogram(const RgbImage& image, const ColorHistogram
                                      WorkerTeam& team) {
     const std::vector<HistogramEntry>& colours = histogram.entries;
     const PaletteSearch<std::int64_t> search = searchOver(palette);
-    const std::vector<double> gaps = halfGaps(fit.centres);
+    std::vector<std::array<double, 3>> entries;
+    for (const Rgb& color : palette) {
+        entries.push_back({static_cast<double>(color.r), static_cast<double>(color.g),
+                           static_cast<double>(color.b)});
+    }
+    const std::vector<double> entryGaps = halfGaps(entries);
     std::vector<std::uint8_t> entryOf(colours.size());
     const std::size_t colourJobs = (colours.size() + kColoursPerJob - 1) / kColoursPerJob;
     std::vector<std::uint64_t> jobErrors(colourJobs, 0);
@@ -104,17 +111,23 @@ NearestMapping remapThroughHistogram(const RgbImage& image, const ColorHistogram
         std::uint64_t error = 0;
         for (std::size_t i = job * kColoursPerJob; i < end; ++i) {
             const unsigned own = fit.assignment[i];
-            const double upper = fit.upper[i];
-            const double lower = std::max(fit.lower[i], 2.0 * gaps[own] - upper);
             const Rgb color = colours[i].color;
-            unsigned index = own;
-            if (upper + kRoundingStep >= lower - kRoundingStep) {
-                index = search.nearest(color.r, color.g, color.b, own).index;
-            }
-            entryOf[i] = static_cast<std::uint8_t>(index);
             const std::uint32_t key =
                 (std::uint32_t{color.r} << 16) | (std::uint32_t{color.g} << 8) | color.b;
-            error += colours[i].count * squaredDistance(palette[index], key);
+            const std::uint64_t ownSquared = squaredDistance(palette[own], key);
+            const double toOwn = std::sqrt(static_cast<double>(ownSquared));
+            // Every other entry is at least this far: by the fit's bound, or by the triangle
+            // through the own entry and its nearest neighbour.
+            const double toOthers =
+                std::max(fit.lower[i] / 2.0 - kRoundingStep, 2.0 * entryGaps[own] - toOwn);
+            unsigned index = own;
+            std::uint64_t squared = ownSquared;
+            if (!(toOwn < toOthers * (1.0 - kSlack) - kSlack)) {
+                index = search.nearest(color.r, color.g, color.b, own).index;
+                squared = squaredDistance(palette[index], key);
+            }
+            entryOf[i] = static_cast<std::uint8_t>(index);
+            error += colours[i].count * squared;
         }
         jobErrors[job] = error;
     });

@@ -134,8 +134,7 @@ public:
             }
             previousError = error;
         }
-        return LloydResult{std::move(m_centres), std::move(m_assignment), std::move(m_upper),
-                           std::move(m_lower)};
+        return LloydResult{std::move(m_centres), std::move(m_assignment), std::move(m_lower)};
     }
 
 private:
@@ -149,7 +148,8 @@ private:
         if (useNeighbours) {
             m_neighbours.reset(m_centres, m_team);
         }
-        const std::vector<double> gaps = halfGaps(m_centres);
+        const std::vector<double> gaps =
+            useNeighbours ? m_neighbours.halfGaps() : halfGaps(m_centres);
         const std::size_t centreCount = m_centres.size();
         for (std::vector<ClusterSums>& sums : m_workerSums) {
             sums.assign(centreCount, ClusterSums{});
@@ -327,7 +327,7 @@ LloydResult refineByLloyd(const std::vector<WeightedPoint>& points, std::vector<
         centres.resize(targetCount);
     }
     if (points.empty() || targetCount == 0) {
-        return LloydResult{std::move(centres), {}, {}, {}};
+        return LloydResult{std::move(centres), {}, {}};
     }
     if (centres.empty()) {
         centres.push_back(positionOf(points.front()));

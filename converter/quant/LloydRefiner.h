@@ -22,10 +22,8 @@ struct LloydResult {
     std::vector<std::array<double, 3>> centres;
     /// The centre each point was last found nearest to.
     std::vector<std::uint8_t> assignment;
-    /// Per point, at least its distance to its assigned centre (upper) and at most its distance
-    /// to any other centre (lower), both for the returned centres. A point whose upper bound is
-    /// below its lower one is surely nearest to its assigned centre.
-    std::vector<double> upper;
+    /// Per point, at most its distance to any centre but its assigned one (for the returned
+    /// centres): a point nearer than that to its assigned centre is surely nearest to it.
     std::vector<double> lower;
 };
 
