@@ -306,7 +306,9 @@ std::vector<std::uint8_t> encodePcxRgb(const RgbImage& image, const PcxEncodeOpt
         baseHeader(image.width, image.height, kLayout8x3, bytesPerLine, options);
     std::vector<std::uint8_t> out;
     const std::size_t lineSize = bytesPerLine * 3;
-    out.reserve(detail::kHeaderSize + lineSize * image.height / 2);
+    // Photographs barely shrink: room for the raw size, plus the scanline encoder's worst case
+    // for one line, avoids copying the output as it grows.
+    out.reserve(detail::kHeaderSize + lineSize * image.height + 2 * lineSize);
     const auto headerBytes = detail::serializeHeader(header);
     out.insert(out.end(), headerBytes.begin(), headerBytes.end());
 

@@ -3,14 +3,61 @@
 
 #include "ByteRuns.h"
 
+#include <bit>
+
 namespace nconv::detail {
 
 std::size_t rleScanlineBytes(std::span<const std::uint8_t> line) {
-    std::size_t total = 0;
-    forEachRun(line.data(), line.size(), [&total](std::uint8_t value, std::size_t length) {
-        total += rleRunBytes(length, value);
-    });
-    return total;
+    // Every run costs two bytes, except a lone byte below 0xC0 (one) and a run longer than one
+    // count holds. Runs and lone bytes are counted 64 bytes at a time from bit masks; a run
+    // that long must cross a 64-byte boundary, so it is found where the masks meet.
+    const std::uint8_t* const bytes = line.data();
+    const std::size_t size = line.size();
+    if (size == 0) {
+        return 0;
+    }
+    std::size_t runs = 1;
+    std::size_t loneLow = 0;
+    std::size_t longRunExtra = 0;
+    std::size_t lastStart = 0;
+    // The run from lastStart ends at end: lone and long runs get their share.
+    const auto closeRun = [&](std::size_t end) {
+        const std::size_t length = end - lastStart;
+        const std::uint8_t value = bytes[lastStart];
+        if (length == 1) {
+            loneLow += value < 0xC0 ? 1 : 0;
+        } else if (length > kMaxRun) {
+            longRunExtra += rleRunBytes(length, value) - 2;
+        }
+    };
+    std::size_t base = 1;
+    for (; base + 64 <= size; base += 64) {
+        const std::uint64_t starts = runStartMask(bytes + base);
+        if (starts == 0) {
+            continue;
+        }
+        std::uint64_t low = 0;
+        for (unsigned word = 0; word < 8; ++word) {
+            low |= std::uint64_t{highByteMask(loadLittleEndian(bytes + base + word * 8))}
+                   << (8 * word);
+        }
+        low = ~low;
+        closeRun(base + static_cast<std::size_t>(std::countr_zero(starts)));
+        // Inside the block a run ends where the next starts; two starts in a row are a lone
+        // byte, and no run here can be longer than one count holds.
+        runs += static_cast<std::size_t>(std::popcount(starts));
+        loneLow += static_cast<std::size_t>(std::popcount(starts & (starts >> 1) & low));
+        lastStart = base + 63 - static_cast<std::size_t>(std::countl_zero(starts));
+    }
+    for (; base < size; ++base) {
+        if (bytes[base] != bytes[base - 1]) {
+            closeRun(base);
+            ++runs;
+            lastStart = base;
+        }
+    }
+    closeRun(size);
+    return 2 * runs - loneLow + longRunExtra;
 }
 
 void appendRleScanline(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> line) {
