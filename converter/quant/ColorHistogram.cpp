@@ -1,7 +1,9 @@
-// Stage 1: counts an image's colours in hash tables split by hash, one table per partition so
-// threads can fill them without sharing and the result is the same for any thread count.
+// Stage 1: counts an image's colours in hash tables split by hash: two halves of the image
+// counted apart by two threads, then added up partition by partition, the same way for any
+// thread count.
 #include "QuantStages.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +20,8 @@ constexpr unsigned kPartitions = 1u << kPartitionBits;
 // (8 bytes a slot at most half full: about 4 MiB) and the palette search stays fast.
 constexpr std::size_t kMaxEntriesPerPartition = std::size_t{1} << 16;
 constexpr unsigned kInitialTableBits = 10;
+// Below this many pixels a second slice saves less than adding its counts up costs.
+constexpr std::size_t kPixelsForTwoSlices = std::size_t{1} << 17;
 
 std::uint32_t hashKey(std::uint32_t key) {
     return key * 0x9E3779B1u;
@@ -110,30 +114,24 @@ std::uint32_t packKey(const std::uint8_t* pixel, std::uint8_t channelMask) {
            std::uint32_t{static_cast<std::uint8_t>(pixel[2] & channelMask)};
 }
 
-// Counts the pixels of every partition p with p % stride == first. Runs of equal pixels are
-// counted once, which makes flat and upscaled images cheap.
-bool fillPartitions(const RgbImage& image, std::uint8_t channelMask, unsigned first,
-                    unsigned stride, std::array<PartitionTable, kPartitions>& tables) {
-    std::array<bool, kPartitions> mine{};
-    for (unsigned p = first; p < kPartitions; p += stride) {
-        mine[p] = true;
-    }
-    const std::size_t pixelCount = image.pixels.size() / 3;
+using PartitionTables = std::array<PartitionTable, kPartitions>;
+
+// Counts pixels [begin, end) into tables. Runs of equal pixels are counted once, which makes
+// flat and upscaled images cheap.
+bool countSlice(const RgbImage& image, std::uint8_t channelMask, std::size_t begin, std::size_t end,
+                PartitionTables& tables) {
     const std::uint8_t* pixel = image.pixels.data();
-    std::size_t i = 0;
-    while (i < pixelCount) {
+    std::size_t i = begin;
+    while (i < end) {
         const std::uint32_t key = packKey(pixel + i * 3, channelMask);
         std::size_t run = 1;
-        while (i + run < pixelCount && packKey(pixel + (i + run) * 3, channelMask) == key) {
+        while (i + run < end && packKey(pixel + (i + run) * 3, channelMask) == key) {
             ++run;
         }
         i += run;
         const std::uint32_t hash = hashKey(key);
-        const unsigned partition = hash >> (32 - kPartitionBits);
-        if (!mine[partition]) {
-            continue;
-        }
-        if (!tables[partition].add(key, hash, static_cast<std::uint32_t>(run))) {
+        if (!tables[hash >> (32 - kPartitionBits)].add(key, hash,
+                                                       static_cast<std::uint32_t>(run))) {
             return false;
         }
     }
@@ -146,21 +144,38 @@ bool tryBuild(const RgbImage& image, int bitsPerChannel, WorkerTeam& team,
     const std::size_t pixelCount = image.pixels.size() / 3;
     const std::size_t limit =
         pixelCount < kMaxEntriesPerPartition ? pixelCount + 1 : kMaxEntriesPerPartition;
-    std::array<PartitionTable, kPartitions> tables{PartitionTable(limit), PartitionTable(limit),
-                                                   PartitionTable(limit), PartitionTable(limit)};
     const auto channelMask = static_cast<std::uint8_t>(0xFFu << (8 - bitsPerChannel));
-    // Each job reads every pixel to find its own partitions' colours. On photographs a second
-    // thread made the pass slower, not faster (both wait on the same memory), so one job fills
-    // every partition; the tables come out the same either way.
-    constexpr unsigned jobs = 1;
-    std::array<bool, kPartitions> fitted{};
-    team.run(jobs, [&](std::size_t job, unsigned) {
-        fitted[job] = fillPartitions(image, channelMask, static_cast<unsigned>(job), jobs, tables);
+    // The image is counted in slices, each into its own tables, and the slices' tables are
+    // then added up partition by partition. The slices depend on the size alone, so the result
+    // does not depend on how many threads counted them.
+    const std::size_t slices = pixelCount >= kPixelsForTwoSlices ? 2 : 1;
+    std::vector<PartitionTables> sliceTables;
+    for (std::size_t slice = 0; slice < slices; ++slice) {
+        sliceTables.push_back(PartitionTables{PartitionTable(limit), PartitionTable(limit),
+                                              PartitionTable(limit), PartitionTable(limit)});
+    }
+    std::vector<char> fitted(std::max<std::size_t>(slices, kPartitions), 1);
+    team.run(slices, [&](std::size_t slice, unsigned) {
+        fitted[slice] = countSlice(image, channelMask, pixelCount * slice / slices,
+                                   pixelCount * (slice + 1) / slices, sliceTables[slice])
+                            ? 1
+                            : 0;
     });
-    for (unsigned job = 0; job < jobs; ++job) {
-        if (!fitted[job]) {
-            return false;
+    if (std::find(fitted.begin(), fitted.end(), 0) != fitted.end()) {
+        return false;
+    }
+    PartitionTables& tables = sliceTables.front();
+    team.run(kPartitions, [&](std::size_t partition, unsigned) {
+        for (std::size_t slice = 1; slice < slices; ++slice) {
+            sliceTables[slice][partition].forEach([&](std::uint32_t key, std::uint32_t count) {
+                if (!tables[partition].add(key, hashKey(key), count)) {
+                    fitted[partition] = 0;
+                }
+            });
         }
+    });
+    if (std::find(fitted.begin(), fitted.end(), 0) != fitted.end()) {
+        return false;
     }
     std::size_t total = 0;
     for (const PartitionTable& table : tables) {
