@@ -1,6 +1,7 @@
 // nconvert: writes a copy of one PCX image with at most N palette colours.
 #include "CommandLine.h"
 #include "Conversion.h"
+#include "LargePageHeap.h"
 
 #include <cstdio>
 #include <exception>
@@ -35,6 +36,7 @@ void report(const std::string& input, const std::string& reason) {
 } // namespace
 
 int main(int argc, char** argv) {
+    nconvert::prepareHeap();
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const nconvert::ParsedCommandLine parsed = nconvert::parseCommandLine(arguments);
     switch (parsed.action) {
