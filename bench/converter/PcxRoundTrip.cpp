@@ -1,5 +1,7 @@
 // pcx_roundtrip: reads, decodes, re-encodes and writes one PCX file without reducing colours,
-// so the benchmark can tell the quantiser's share of the converter's time from the rest.
+// so the benchmark can tell the quantiser's share of the converter's time from the rest. It
+// starts and sets up memory as nconvert does.
+#include "LargePageHeap.h"
 #include "nconv/PcxDecoder.h"
 #include "nconv/PcxEncoder.h"
 
@@ -9,6 +11,8 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    // Memory set up as the converter sets it up, so the floor is the converter's own.
+    nconvert::prepareHeap();
     if (argc != 3) {
         std::fputs("usage: pcx_roundtrip IN.pcx OUT.pcx\n", stderr);
         return 2;
