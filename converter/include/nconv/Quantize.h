@@ -23,7 +23,8 @@ struct QuantizeOptions {
     unsigned threads = 0;
     /// Without dithering, a pixel may take a slightly further palette entry than the nearest
     /// when that makes a run longer: smaller files for a little more error. Never applies when
-    /// the image keeps its exact colours.
+    /// the image keeps its exact colours, nor to palettes of more than 128 colours, where it
+    /// saved little and cost much time.
     bool keepRuns = true;
 };
 
