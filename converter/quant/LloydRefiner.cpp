@@ -23,41 +23,7 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 using Centre = std::array<double, 3>;
 
-struct ClusterSums {
-    std::int64_t weight = 0;
-    std::int64_t x = 0;
-    std::int64_t y = 0;
-    std::int64_t z = 0;
-    std::int64_t squares = 0;
-
-    void add(const WeightedPoint& point, std::int64_t sign) {
-        const std::int64_t w = sign * point.weight;
-        weight += w;
-        x += w * point.x;
-        y += w * point.y;
-        z += w * point.z;
-        squares += w * (std::int64_t{point.x} * point.x + std::int64_t{point.y} * point.y +
-                        std::int64_t{point.z} * point.z);
-    }
-    void merge(const ClusterSums& other) {
-        weight += other.weight;
-        x += other.x;
-        y += other.y;
-        z += other.z;
-        squares += other.squares;
-    }
-    // The cluster's squared error once its centre sits at the mean.
-    [[nodiscard]] double errorAtMean() const {
-        if (weight == 0) {
-            return 0.0;
-        }
-        const auto sx = static_cast<double>(x);
-        const auto sy = static_cast<double>(y);
-        const auto sz = static_cast<double>(z);
-        return static_cast<double>(squares) -
-               (sx * sx + sy * sy + sz * sz) / static_cast<double>(weight);
-    }
-};
+using ClusterSums = PointMoments;
 
 Centre positionOf(const WeightedPoint& point) {
     return {static_cast<double>(point.x), static_cast<double>(point.y),
@@ -207,7 +173,7 @@ private:
         }
         for (const std::vector<ClusterSums>& sums : m_workerSums) {
             for (std::size_t k = 0; k < centreCount; ++k) {
-                m_totals[k].merge(sums[k]);
+                m_totals[k] += sums[k];
             }
         }
     }

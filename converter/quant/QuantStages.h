@@ -15,9 +15,6 @@ namespace nconv::quant {
 [[nodiscard]] ColorHistogram buildHistogram(const RgbImage& image, WorkerTeam& team);
 [[nodiscard]] std::vector<Rgb> choosePalette(const ColorHistogram& histogram, int maxColors,
                                              WorkerTeam& team);
-/// Stages 1 and 2 together, taking the cheaper route for small palettes.
-[[nodiscard]] std::vector<Rgb> choosePalette(const RgbImage& image, int maxColors,
-                                             WorkerTeam& team);
 /// The price of one written byte, as a share of the image's mean nearest-colour error, that
 /// measured best for a palette of paletteSize colours.
 [[nodiscard]] double bytePriceShareFor(std::size_t paletteSize);

@@ -96,15 +96,6 @@ std::vector<Rgb> choosePalette(const ColorHistogram& histogram, int maxColors, W
     return paletteOf(findCentres(points, limit, team).centres);
 }
 
-std::vector<Rgb> choosePalette(const RgbImage& image, int maxColors, WorkerTeam& team) {
-    const auto limit = static_cast<std::size_t>(std::clamp(maxColors, kMinColors, kMaxColors));
-    // Small palettes come from the cell means alone, so the exact colours need not be counted.
-    if (limit <= kCoarseOnlyUpTo && !image.pixels.empty() && !hasAtMostColours(image, limit)) {
-        return paletteOf(findCoarseCentres(cellMeans(image, team), limit, team));
-    }
-    return choosePalette(buildHistogram(image, team), maxColors, team);
-}
-
 } // namespace nconv::quant
 
 namespace nconv {
@@ -124,33 +115,34 @@ IndexedImage quantize(const RgbImage& image, const QuantizeOptions& options) {
     };
     const auto limit =
         static_cast<std::size_t>(std::clamp(options.maxColors, kMinColors, kMaxColors));
-    const bool coarseOnly = limit <= quant::kCoarseOnlyUpTo && !image.pixels.empty() &&
-                            !quant::hasAtMostColours(image, limit);
-    if (!coarseOnly && !options.dither) {
+    // Small palettes come from the cell means alone, so the exact colours need not be counted.
+    if (limit <= quant::kCoarseOnlyUpTo && !image.pixels.empty() &&
+        !quant::hasAtMostColours(image, limit)) {
+        const std::vector<Rgb> palette =
+            quant::paletteOf(quant::findCoarseCentres(quant::cellMeans(image, team), limit, team));
+        return quant::remapImage(image, palette, options.dither, bytePriceShare(palette.size()),
+                                 team);
+    }
+    const ColorHistogram histogram = quant::buildHistogram(image, team);
+    if (!options.dither && histogram.isExact() && histogram.entries.size() > limit) {
         // The palette search ends knowing, for nearly every colour, which centre is nearest;
         // mapping the pixels through their colours reuses that instead of searching again.
-        const ColorHistogram histogram = quant::buildHistogram(image, team);
-        if (histogram.isExact() && histogram.entries.size() > limit) {
-            const std::vector<quant::WeightedPoint> points = quant::pointsOf(histogram);
-            const quant::LloydResult fit = quant::findCentres(points, limit, team);
-            std::vector<Rgb> palette = quant::paletteOf(fit.centres);
-            if (fit.assignment.size() != points.size()) {
-                return quant::remapImage(image, palette, false, bytePriceShare(palette.size()),
-                                         team);
-            }
-            quant::NearestMapping nearest =
-                quant::remapThroughHistogram(image, histogram, fit, palette, team);
-            const double share = bytePriceShare(palette.size());
-            const double meanError =
-                static_cast<double>(nearest.error) /
-                static_cast<double>(std::max<std::size_t>(1, nearest.indices.size()));
-            return quant::finishRemap(image, std::move(palette), std::move(nearest.indices),
-                                      meanError, share, team);
+        const std::vector<quant::WeightedPoint> points = quant::pointsOf(histogram);
+        const quant::LloydResult fit = quant::findCentres(points, limit, team);
+        std::vector<Rgb> palette = quant::paletteOf(fit.centres);
+        const double share = bytePriceShare(palette.size());
+        if (fit.assignment.size() != points.size()) {
+            return quant::remapImage(image, palette, false, share, team);
         }
-        const std::vector<Rgb> palette = quant::choosePalette(histogram, options.maxColors, team);
-        return quant::remapImage(image, palette, false, bytePriceShare(palette.size()), team);
+        quant::NearestMapping nearest =
+            quant::remapThroughHistogram(image, histogram, fit, palette, team);
+        const double meanError =
+            static_cast<double>(nearest.error) /
+            static_cast<double>(std::max<std::size_t>(1, nearest.indices.size()));
+        return quant::finishRemap(image, std::move(palette), std::move(nearest.indices), meanError,
+                                  share, team);
     }
-    const std::vector<Rgb> palette = quant::choosePalette(image, options.maxColors, team);
+    const std::vector<Rgb> palette = quant::choosePalette(histogram, options.maxColors, team);
     return quant::remapImage(image, palette, options.dither, bytePriceShare(palette.size()), team);
 }
 

@@ -14,4 +14,55 @@ struct WeightedPoint {
     std::uint32_t weight = 0;
 };
 
+/// A set of points summed up: weight, weighted coordinates and weighted squared norms, in
+/// integers, so sums come out the same whatever order they are added in.
+struct PointMoments {
+    std::int64_t weight = 0;
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    std::int64_t z = 0;
+    std::int64_t squares = 0;
+
+    /// Adds point (sign 1) or takes it away (sign -1).
+    void add(const WeightedPoint& point, std::int64_t sign = 1) {
+        const std::int64_t w = sign * point.weight;
+        weight += w;
+        x += w * point.x;
+        y += w * point.y;
+        z += w * point.z;
+        squares += w * (std::int64_t{point.x} * point.x + std::int64_t{point.y} * point.y +
+                        std::int64_t{point.z} * point.z);
+    }
+    PointMoments& operator+=(const PointMoments& other) {
+        weight += other.weight;
+        x += other.x;
+        y += other.y;
+        z += other.z;
+        squares += other.squares;
+        return *this;
+    }
+    PointMoments& operator-=(const PointMoments& other) {
+        weight -= other.weight;
+        x -= other.x;
+        y -= other.y;
+        z -= other.z;
+        squares -= other.squares;
+        return *this;
+    }
+    /// |sum|^2 / weight: the larger it is across the parts of a split, the smaller their error.
+    [[nodiscard]] double spreadGain() const {
+        if (weight == 0) {
+            return 0.0;
+        }
+        const auto sx = static_cast<double>(x);
+        const auto sy = static_cast<double>(y);
+        const auto sz = static_cast<double>(z);
+        return (sx * sx + sy * sy + sz * sz) / static_cast<double>(weight);
+    }
+    /// The squared error of the points around their mean.
+    [[nodiscard]] double errorAtMean() const {
+        return weight == 0 ? 0.0 : static_cast<double>(squares) - spreadGain();
+    }
+};
+
 } // namespace nconv::quant

@@ -14,40 +14,7 @@ constexpr int kCellBits = 5;
 // One zero plane in front of each axis keeps the inclusion-exclusion reads in range.
 constexpr int kSide = (1 << kCellBits) + 1;
 
-struct Moments {
-    std::int64_t weight = 0;
-    std::int64_t x = 0;
-    std::int64_t y = 0;
-    std::int64_t z = 0;
-    std::int64_t squares = 0;
-
-    Moments& operator+=(const Moments& other) {
-        weight += other.weight;
-        x += other.x;
-        y += other.y;
-        z += other.z;
-        squares += other.squares;
-        return *this;
-    }
-    Moments& operator-=(const Moments& other) {
-        weight -= other.weight;
-        x -= other.x;
-        y -= other.y;
-        z -= other.z;
-        squares -= other.squares;
-        return *this;
-    }
-    // |sum|^2 / weight: the larger it is across the halves, the smaller their error.
-    [[nodiscard]] double spreadGain() const {
-        if (weight == 0) {
-            return 0.0;
-        }
-        const auto sx = static_cast<double>(x);
-        const auto sy = static_cast<double>(y);
-        const auto sz = static_cast<double>(z);
-        return (sx * sx + sy * sy + sz * sz) / static_cast<double>(weight);
-    }
-};
+using Moments = PointMoments;
 
 // Half-open on the low side: the box holds cells lo+1 .. hi on each axis.
 struct Box {
@@ -64,14 +31,7 @@ public:
     explicit MomentGrid(const std::vector<WeightedPoint>& points)
         : m_cells(static_cast<std::size_t>(kSide * kSide * kSide)) {
         for (const WeightedPoint& point : points) {
-            Moments& cell = at(cellOf(point.x), cellOf(point.y), cellOf(point.z));
-            const std::int64_t w = point.weight;
-            cell.weight += w;
-            cell.x += w * point.x;
-            cell.y += w * point.y;
-            cell.z += w * point.z;
-            cell.squares += w * (std::int64_t{point.x} * point.x + std::int64_t{point.y} * point.y +
-                                 std::int64_t{point.z} * point.z);
+            at(cellOf(point.x), cellOf(point.y), cellOf(point.z)).add(point);
         }
         accumulate();
     }

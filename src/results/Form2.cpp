@@ -4,7 +4,6 @@
 #include "results/OutputName.h"
 #include "shell/AppServices.h"
 #include "shell/Constants.h"
-#include "shell/Main.h"
 #include "shell/Settings.h"
 #include "shell/Twips.h"
 #include "shell/WindowSetup.h"
@@ -84,11 +83,7 @@ void Form2::Form_Load() {
     setWindowTitle(Constants::kAppTitle);
     setWindowIcon(ApplicationIcon());
 
-    const QString handImage =
-        Main::JoinPath(m_services.applicationFolder, QStringLiteral("HAND-M.CUR"));
-    if (Main::FileExists(handImage)) {
-        m_pointer.loadHandImage(handImage);
-    }
+    m_pointer.loadShippedHandImage(m_services.applicationFolder);
 
     // Read once: later runs keep whatever the box holds by then.
     const QString stored = m_services.settings.ReadSetting(

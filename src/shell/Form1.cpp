@@ -102,11 +102,7 @@ void Form1::Form_Load() {
     CenterOnScreen(*this);
     setWindowTitle(Constants::kAppTitle);
     setWindowIcon(ApplicationIcon());
-    const QString handImage =
-        Main::JoinPath(m_services.applicationFolder, QStringLiteral("HAND-M.CUR"));
-    if (Main::FileExists(handImage)) {
-        m_pointer.loadHandImage(handImage);
-    }
+    m_pointer.loadShippedHandImage(m_services.applicationFolder);
     OpenHomePageAtRandom();
     if (!m_splash) {
         m_splash = std::make_unique<Splash>(m_services);

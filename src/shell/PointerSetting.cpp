@@ -1,6 +1,8 @@
 // The pointer convention shared by the main and the results window.
 #include "shell/PointerSetting.h"
 
+#include "shell/Main.h"
+
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QFile>
@@ -117,5 +119,12 @@ void WatchMouseMoves(QWidget* widget, std::function<void()> onMove) {
     if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) {
         area->viewport()->setMouseTracking(true);
         area->viewport()->installEventFilter(filter);
+    }
+}
+
+void PointerSetting::loadShippedHandImage(const QString& applicationFolder) {
+    const QString handImage = Main::JoinPath(applicationFolder, QStringLiteral("HAND-M.CUR"));
+    if (Main::FileExists(handImage)) {
+        loadHandImage(handImage);
     }
 }

@@ -20,6 +20,8 @@ public:
 
     /// Loads the hand image from a Windows cursor file; without it the hand shows the arrow.
     void loadHandImage(const QString& cursorFile);
+    /// Loads the hand image shipped as HAND-M.CUR in applicationFolder, when it is there.
+    void loadShippedHandImage(const QString& applicationFolder);
     [[nodiscard]] bool hasHandImage() const { return m_hand.has_value(); }
     /// The loaded hand image, hot spot included; empty without one.
     [[nodiscard]] const std::optional<QCursor>& handImage() const { return m_hand; }
