@@ -3,6 +3,8 @@
 
 #include "shell/Main.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <limits>
 
 namespace {
@@ -69,6 +71,21 @@ QString converterCommandLine(const QString& converter, int colours, const QStrin
     line += QLatin1Char(' ');
     line += quoted(sourcePath);
     return line;
+}
+
+void removeStoppedConverterFiles(const QString& scratchPath) {
+    Main::DeleteFileQuietly(scratchPath);
+    const QFileInfo output(scratchPath);
+    // The scratch name is drawn at random and this form of name is the converter's own, so
+    // nothing but that converter's file begins so. Compared as text: an extension may hold
+    // wildcard characters.
+    const QString leftover = QLatin1Char('.') + output.fileName() + QLatin1Char('.');
+    const QDir folder = output.absoluteDir();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name.startsWith(leftover)) {
+            Main::DeleteFileQuietly(folder.filePath(name));
+        }
+    }
 }
 
 } // namespace Conversion

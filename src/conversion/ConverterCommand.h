@@ -1,4 +1,4 @@
-// The one place that builds the converter's command line.
+// The one place that builds the converter's command line and knows the files it leaves.
 #pragma once
 
 #include <QString>
@@ -15,5 +15,10 @@ namespace Conversion {
 /// "<converter>" -colors <N> -c 1 -o "<scratch>" "<source>", built piece by piece.
 [[nodiscard]] QString converterCommandLine(const QString& converter, int colours,
                                            const QString& scratchPath, const QString& sourcePath);
+
+/// Deletes what a converter stopped before its end may have left for scratchPath: the output,
+/// which may be cut short, and the converter's own temporary file beside it, whose name is "."
+/// and the output's file name and "." and more.
+void removeStoppedConverterFiles(const QString& scratchPath);
 
 } // namespace Conversion

@@ -120,7 +120,7 @@ void Form1::PushButton2_Click() {
         handler.step(146, [&] {
             if (result == Shell32::kTimedOut || result == Shell32::kStopped) {
                 // A stopped converter's file, if any, may be cut short: it must not be saved.
-                Main::DeleteFileQuietly(scratch);
+                Conversion::removeStoppedConverterFiles(scratch);
                 reduced = false;
             } else {
                 reduced = Main::IsPlainFile(scratch);

@@ -65,7 +65,9 @@ void ReducedCopySaver::save(const QString& scratchPath, const QString& destinati
     }
 
     QSaveFile output(destination);
-    if (!output.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so every write reaches the system at once and a refusal comes back with the
+    // system's own reason, not later from commit() without one.
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         throw Failure(
             QStringLiteral("Cannot write %1: %2").arg(native(destination), output.errorString()));
     }
@@ -80,8 +82,18 @@ void ReducedCopySaver::save(const QString& scratchPath, const QString& destinati
             }
             break;
         }
-        if (output.write(chunk) != chunk.size()) {
-            break; // the error is kept by output and reported by commit()
+        // A full disk first takes part of a write and reports nothing; only the next write for
+        // the rest fails with the reason. Either way the copy is cancelled, never committed cut
+        // short.
+        for (qint64 done = 0; done < chunk.size();) {
+            const qint64 written = output.write(chunk.constData() + done, chunk.size() - done);
+            if (written <= 0) {
+                const QString reason = output.errorString(); // cancelling puts its own in place
+                output.cancelWriting();
+                throw Failure(
+                    QStringLiteral("Cannot write %1: %2").arg(native(destination), reason));
+            }
+            done += written;
         }
     }
     if (!output.commit()) {

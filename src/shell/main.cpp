@@ -1,8 +1,10 @@
 // Starts the program: the main window's load step, then the window itself.
+#include "conversion/ScratchFolder.h"
 #include "shell/AppServices.h"
 #include "shell/Constants.h"
 #include "shell/Form1.h"
 #include "shell/QtDialogs.h"
+#include "shell/QuitOnSignals.h"
 #include "shell/RandomSource.h"
 #include "shell/Settings.h"
 #include "shell/SmokeTest.h"
@@ -31,6 +33,9 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(Constants::kAppId);
     QApplication::setWindowIcon(ApplicationIcon());
 
+    // Made before the windows, so it is removed after them, when no converter runs any more.
+    const Conversion::ScratchFolder scratchFolder(temporaryFolder());
+    const QuitOnSignals quitOnSignals;
     const bool smokeTest = SmokeTest::isRequested();
     QtDialogs qtDialogs;
     SmokeTest::SmokeDialogs smokeDialogs(qtDialogs);
@@ -39,10 +44,13 @@ int main(int argc, char* argv[]) {
     TimeOfDayRandom random;
     AppServices services{dialogs, settings, random,
                          QDir::toNativeSeparators(QCoreApplication::applicationDirPath()),
-                         temporaryFolder()};
+                         scratchFolder.path().isEmpty() ? temporaryFolder() : scratchFolder.path()};
 
     Form1 mainWindow(services);
     mainWindow.Form_Load();
+    if (quitOnSignals.requested()) {
+        return 0;
+    }
     mainWindow.show();
     if (smokeTest) {
         SmokeTest::closeWhenShown(mainWindow);

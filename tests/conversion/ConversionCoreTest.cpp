@@ -1,9 +1,11 @@
-// Size texts, file measurement, the converter's command line and scratch names.
+// Size texts, file measurement, the converter's command line, scratch names and their folder.
 #include "conversion/ConverterCommand.h"
 #include "conversion/FileSize.h"
+#include "conversion/ScratchFolder.h"
 #include "conversion/ScratchName.h"
 #include "shell/RandomSource.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -236,3 +238,42 @@ TEST(FreeScratchPath, GivesUpWhenTheDrawsNeverFindAFreeName) {
 }
 
 } // namespace
+
+TEST(ScratchFolder, IsPrivateGoesAtTheEndAndAStartClearsOnlyWhatEndedRunsLeft) {
+    QTemporaryDir temp;
+    const auto write = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+    };
+    // What a killed run leaves behind: its folder, which nobody holds any more.
+    const QString abandoned = temp.filePath(QStringLiteral("vantorel-Ab12Cd34"));
+    ASSERT_TRUE(QDir().mkpath(abandoned));
+    ASSERT_TRUE(write(abandoned + QStringLiteral("/vornek11111111.pcx")));
+    ASSERT_TRUE(write(abandoned + QStringLiteral("/.vornek11111111.pcx.nconvert-1.tmp")));
+    // Not made by this program, so not its to remove.
+    ASSERT_TRUE(write(temp.filePath(QStringLiteral("vornek22222222.pcx"))));
+    ASSERT_TRUE(QDir().mkpath(temp.filePath(QStringLiteral("other"))));
+
+    const Conversion::ScratchFolder running(temp.path());
+    const QString runningFile = QDir(running.path()).filePath(QStringLiteral("vornek33333333.pcx"));
+    ASSERT_TRUE(write(runningFile));
+    QString second;
+    {
+        const Conversion::ScratchFolder starting(temp.path());
+        second = starting.path();
+        ASSERT_FALSE(second.isEmpty());
+        EXPECT_NE(second, running.path());
+        EXPECT_FALSE(QFileInfo::exists(abandoned));
+        EXPECT_TRUE(QFileInfo::exists(runningFile));
+        EXPECT_EQ(QFileInfo(second).permissions() &
+                      (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                       QFile::WriteOther | QFile::ExeOther),
+                  QFile::Permissions());
+        ASSERT_TRUE(write(QDir(second).filePath(QStringLiteral("vornek44444444.pcx"))));
+    }
+    EXPECT_FALSE(QFileInfo::exists(second));
+    EXPECT_TRUE(QFileInfo::exists(runningFile));
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("other"), QFileInfo(running.path()).fileName(),
+                           QStringLiteral("vornek22222222.pcx")}));
+}

@@ -2,6 +2,7 @@
 #include "ConverterFixtures.h"
 #include "TestServices.h"
 #include "conversion/FileSize.h"
+#include "conversion/ScratchFolder.h"
 #include "results/Form2.h"
 #include "shell/Form1.h"
 
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
+#include <optional>
 
 using namespace std::chrono_literals;
 using ConverterFixtures::installScriptedConverter;
@@ -124,8 +126,12 @@ private slots:
         QTest::newRow("fails, no file") << QByteArray("exit 1") << "Fail to reduce" << false;
         QTest::newRow("writes elsewhere")
             << QByteArray("cp \"$7\" \"$6.other\"") << "Fail to reduce" << false;
+        // Cut off while it writes both its output and, as the converter does, its own
+        // temporary file beside it.
         QTest::newRow("never ends, cut off")
-            << QByteArray("printf partial > \"$6\"; exec sleep 60") << "Fail to reduce" << false;
+            << QByteArray("printf partial > \"$6\"; printf partial > \"${6%/*}/.${6##*/}.part\"; "
+                          "exec sleep 60")
+            << "Fail to reduce" << false;
     }
     void theSizeAfterShowsWhatTheConverterLeft() {
         QFETCH(QByteArray, body);
@@ -138,6 +144,9 @@ private slots:
         f.form.PushButton2_Click();
         QCOMPARE(f.cell(0, 2), sizeAfter);
         QCOMPARE(QFileInfo::exists(f.form.form2().mColFiles.value(0)), scratchLeft);
+        QCOMPARE(
+            QDir(f.t.tempFolder()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
+            QStringList());
         QVERIFY(f.t.dialogs.shown.isEmpty());
     }
 
@@ -215,21 +224,37 @@ private slots:
         QCOMPARE(f.form.MousePointer(), 0);
     }
 
-    void closingTheMainWindowDuringARunStopsTheConverterAndTheRun() {
+    void closingTheMainWindowDuringARunStopsTheConverterAndLeavesNoScratchFile() {
         Fixture f;
-        installScriptedConverter(f.t.appFolder(), "exec sleep 30");
+        f.distinctNames(2);
+        installScriptedConverter(f.t.appFolder(),
+                                 "case \"$7\" in *b.pcx) exec sleep 30;; esac; cp \"$7\" \"$6\"");
+        // The program's own scratch folder, as it makes it at the start.
+        std::optional<Conversion::ScratchFolder> scratchFolder(std::in_place, f.t.tempFolder());
+        f.t.services->temporaryFolder = scratchFolder->path();
         f.source(QStringLiteral("a.pcx"), "a");
         f.source(QStringLiteral("b.pcx"), "b");
+        QTimer whileSecondConverts;
+        QObject::connect(&whileSecondConverts, &QTimer::timeout, &f.form, [&] {
+            if (f.rows()->topLevelItemCount() == 2) {
+                f.form.close();
+            }
+        });
+        whileSecondConverts.start(50ms);
         QElapsedTimer elapsed;
         elapsed.start();
-        QTimer::singleShot(200ms, &f.form, [&] { f.form.close(); });
         f.form.PushButton2_Click();
         // Far below the converter's 30 s: it was stopped, not waited for.
         QVERIFY(elapsed.elapsed() < 15000);
         QVERIFY(f.form.IsEnding());
-        QCOMPARE(f.rows()->topLevelItemCount(), 1);
+        QCOMPARE(f.rows()->topLevelItemCount(), 2);
         QVERIFY(!f.form.form2().isVisible());
-        QVERIFY(!QFileInfo::exists(f.form.form2().mColFiles.value(0)));
+        QVERIFY(QFileInfo::exists(f.form.form2().mColFiles.value(0)));
+
+        scratchFolder.reset(); // the program's end
+        QCOMPARE(QDir(f.t.tempFolder())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     void aSecondRunShowsOnlyItsOwnRows() {
@@ -288,6 +313,10 @@ private slots:
         QVERIFY(QFileInfo(scratch).size() < QFileInfo(logo).size());
         const int colours = ConverterFixtures::pcxColourCount(scratch);
         QVERIFY2(colours >= 1 && colours <= 16, qPrintable(QString::number(colours)));
+        // A copy of the user's picture: nobody else may read it.
+        QCOMPARE(QFileInfo(scratch).permissions() &
+                     (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                 QFile::Permissions());
         QVERIFY(t.dialogs.shown.isEmpty());
     }
 };

@@ -1,9 +1,11 @@
 // The results window: its set-up, the output folder, saving and leaving it.
 #include "results/Form2.h"
 #include "ConverterFixtures.h"
+#include "ShortWriteFolder.h"
 #include "TestServices.h"
 #include "results/OutputName.h"
 #include "shell/Form1.h"
+#include "shell/QuitOnSignals.h"
 #include "shell/RandomSource.h"
 
 #include <QComboBox>
@@ -14,6 +16,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
+#include <csignal>
 
 using ConverterFixtures::readFile;
 using ConverterFixtures::writeFile;
@@ -296,6 +299,28 @@ private slots:
         QCOMPARE(readFile(kept), QByteArray("kept"));
     }
 
+    void aCopyThatDoesNotFitIsCancelledAndTheSaveGoesOn() {
+        AfterRun r;
+        r.add(QStringLiteral("photo.pcx"), QByteArray(256 * 1024, 'p'));
+        r.add(QStringLiteral("logo.pcx"), "small copy");
+        const ShortWriteFolder full(r.out, 64 * 1024);
+        const QString earlier = writeFile(r.saved(QStringLiteral("photo-reduced.pcx")), "earlier");
+        r.show();
+        r.saveInto(r.out);
+
+        QCOMPARE(r.errorBoxes().size(), 1);
+        const QString box = r.errorBoxes().first();
+        QVERIFY2(box.contains(kSaveLocation) && box.contains(QDir::toNativeSeparators(earlier)) &&
+                     box.contains(full.reason()),
+                 qPrintable(box));
+        QCOMPARE(r.t.dialogs.messages().last(), QStringLiteral("Done."));
+        QCOMPARE(readFile(earlier), QByteArray("earlier"));
+        QCOMPARE(readFile(r.saved(QStringLiteral("logo-reduced.pcx"))), QByteArray("small copy"));
+        QCOMPARE(
+            QDir(r.out).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{QStringLiteral("logo-reduced.pcx"), QStringLiteral("photo-reduced.pcx")}));
+    }
+
     void backDeletesTheScratchFilesAndReturnsToTheUnchangedList() {
         AfterRun r;
         r.add(QStringLiteral("a.pcx"), "a");
@@ -351,6 +376,26 @@ private slots:
         QCOMPARE(runProgram(), 0);
         QVERIFY(!QFileInfo::exists(r.results.mColFiles.first()));
         QVERIFY(!r.form.isVisible());
+    }
+
+    void aRequestToQuitClosesTheResultsWindowWithItsScratchFiles_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+    void aRequestToQuitClosesTheResultsWindowWithItsScratchFiles() {
+        QFETCH(int, signal);
+        AfterRun r;
+        r.add(QStringLiteral("a.pcx"), "a");
+        r.add(QStringLiteral("b.pcx"), "b");
+        r.show();
+        const QuitOnSignals quit;
+        QTimer::singleShot(0, &r.results, [signal] { std::raise(signal); });
+        QCOMPARE(runProgram(), 0);
+        QVERIFY(quit.requested());
+        QVERIFY(!r.results.isVisible());
+        QCOMPARE(QDir(r.t.tempFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void closingTheMainWindowAfterARunLeavesTheResultsWindowsHandlersAlone() {

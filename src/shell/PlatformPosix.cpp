@@ -1,0 +1,140 @@
+// The platform layer on POSIX systems: flock on the folder itself, and the self-pipe that carries a
+// signal from its handler to the event loop, where anything may be done about it.
+#include "shell/Platform.h"
+
+#include <QFile>
+#include <QSocketNotifier>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace Platform {
+
+namespace {
+
+int openFolder(const QString& folder) {
+    // A link in the folder's place is not the folder that was made: it is never followed.
+    return ::open(QFile::encodeName(folder).constData(),
+                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+/// Locks folder when nobody holds it and it is still the folder of that name, owned by this user.
+long long lockFolder(const QString& folder) {
+    const int fd = openFolder(folder);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat locked {};
+    struct stat named {};
+    // The name is looked at again after locking: the folder may have been removed by someone
+    // who held it between our open and our lock.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &locked) != 0 ||
+        ::lstat(QFile::encodeName(folder).constData(), &named) != 0 ||
+        locked.st_dev != named.st_dev || locked.st_ino != named.st_ino ||
+        locked.st_uid != ::geteuid()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+constexpr std::array<int, 3> kQuitSignals = {SIGTERM, SIGINT, SIGHUP};
+int g_quitWriteEnd = -1;
+std::array<struct sigaction, kQuitSignals.size()> g_previousActions{};
+std::array<bool, kQuitSignals.size()> g_replaced{};
+
+void forwardQuitSignal(int) {
+    const int saved = errno;
+    const char byte = 0;
+    // A full pipe already holds a request, so a dropped byte loses nothing.
+    [[maybe_unused]] const ssize_t written = ::write(g_quitWriteEnd, &byte, 1);
+    errno = saved;
+}
+
+} // namespace
+
+FolderLock::FolderLock(FolderLock&& other) noexcept
+    : m_handle(std::exchange(other.m_handle, kNone)) {}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        m_handle = std::exchange(other.m_handle, kNone);
+    }
+    return *this;
+}
+
+FolderLock::~FolderLock() {
+    release();
+}
+
+FolderLock FolderLock::hold(const QString& folder) {
+    return FolderLock(lockFolder(folder));
+}
+
+FolderLock FolderLock::claimAbandoned(const QString& folder) {
+    // flock is one lock for both sides: whoever takes it first keeps the other out.
+    return FolderLock(lockFolder(folder));
+}
+
+void FolderLock::release() {
+    if (m_handle != kNone) {
+        ::close(static_cast<int>(m_handle));
+        m_handle = kNone;
+    }
+}
+
+QuitSignals::QuitSignals(std::function<void()> onQuit) : m_onQuit(std::move(onQuit)) {
+    std::array<int, 2> ends{};
+    if (g_quitWriteEnd >= 0 || ::pipe(ends.data()) != 0) {
+        return; // the signals keep their default action: the program ends as it always did
+    }
+    for (const int end : ends) {
+        ::fcntl(end, F_SETFD, FD_CLOEXEC);
+        ::fcntl(end, F_SETFL, O_NONBLOCK);
+    }
+    g_quitWriteEnd = ends[1];
+    m_notifier = std::make_unique<QSocketNotifier>(ends[0], QSocketNotifier::Read);
+    QSocketNotifier* notifier = m_notifier.get();
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this, notifier] {
+        std::array<char, 64> drained{};
+        while (::read(static_cast<int>(notifier->socket()), drained.data(), drained.size()) > 0) {
+        }
+        m_onQuit();
+    });
+    for (std::size_t i = 0; i < kQuitSignals.size(); ++i) {
+        struct sigaction current {};
+        ::sigaction(kQuitSignals[i], nullptr, &current);
+        if (current.sa_handler == SIG_IGN) {
+            continue; // started with nohup, or by a parent that wants it left alone
+        }
+        struct sigaction action {};
+        action.sa_handler = forwardQuitSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        g_replaced[i] = ::sigaction(kQuitSignals[i], &action, &g_previousActions[i]) == 0;
+    }
+}
+
+QuitSignals::~QuitSignals() {
+    if (!m_notifier) {
+        return;
+    }
+    for (std::size_t i = 0; i < kQuitSignals.size(); ++i) {
+        if (g_replaced[i]) {
+            ::sigaction(kQuitSignals[i], &g_previousActions[i], nullptr);
+            g_replaced[i] = false;
+        }
+    }
+    const auto readEnd = static_cast<int>(m_notifier->socket());
+    m_notifier.reset();
+    ::close(readEnd);
+    ::close(std::exchange(g_quitWriteEnd, -1));
+}
+
+} // namespace Platform
