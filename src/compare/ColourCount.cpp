@@ -38,7 +38,8 @@ int distinctColours(const nconv::RgbImage& image, int limit) {
     const std::uint8_t* p = image.pixels.data();
     const std::uint8_t* end = p + image.pixels.size() / 3 * 3;
     for (; p != end && count < limit; p += 3) {
-        const std::uint32_t colour = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+        const std::uint32_t colour =
+            (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
         if (colour == previous) {
             continue;
         }

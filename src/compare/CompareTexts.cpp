@@ -41,8 +41,8 @@ QString changeText(qint64 before, qint64 after) {
     if (after == before) {
         return tr("same size");
     }
-    const double percent = std::abs(static_cast<double>(after - before)) /
-                           static_cast<double>(before) * 100.0;
+    const double percent =
+        std::abs(static_cast<double>(after - before)) / static_cast<double>(before) * 100.0;
     const auto rounded = std::llround(percent);
     if (after < before) {
         return rounded == 0 ? tr("less than 1 % smaller")
@@ -58,8 +58,7 @@ QString sourceFactsText(const PictureFacts& source) {
     const QString colours = source.colours > kMostColoursCounted ? tr("more than 256 colours")
                             : source.colours == 1                ? tr("1 colour")
                                                   : tr("%1 colours").arg(source.colours);
-    return QStringLiteral("%1, %2, %3")
-        .arg(pixelSize(source), sizeText(source.fileBytes), colours);
+    return QStringLiteral("%1, %2, %3").arg(pixelSize(source), sizeText(source.fileBytes), colours);
 }
 
 QString copyFactsText(const PictureFacts& copy, qint64 sourceBytes) {
@@ -98,7 +97,8 @@ QString runTotalsText(const std::vector<RowSizes>& rows) {
     if (failed == count) {
         return count == 1 ? tr("1 file: failed") : tr("%1: all failed").arg(files);
     }
-    QString text = QStringLiteral("%1: %2 %3 %4").arg(files, sizeText(before), QString(kArrow), sizeText(after));
+    QString text = QStringLiteral("%1: %2 %3 %4")
+                       .arg(files, sizeText(before), QString(kArrow), sizeText(after));
     if (const QString change = changeText(before, after); !change.isEmpty()) {
         text += QStringLiteral(" (%1)").arg(change);
     }

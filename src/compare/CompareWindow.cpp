@@ -56,8 +56,8 @@ QSize parseSize(const QString& text) {
     const QStringList parts = text.split(QLatin1Char('x'));
     bool wide = false;
     bool high = false;
-    const QSize size = parts.size() == 2 ? QSize(parts[0].toInt(&wide), parts[1].toInt(&high))
-                                         : QSize();
+    const QSize size =
+        parts.size() == 2 ? QSize(parts[0].toInt(&wide), parts[1].toInt(&high)) : QSize();
     return wide && high && size.width() > 0 && size.height() > 0 ? size : QSize();
 }
 
@@ -81,9 +81,9 @@ void CompareWindow::buildControls() {
     setObjectName(QStringLiteral("CompareWindow"));
     setMinimumSize(360, 280);
 
-    sideBySideButton = makeToolButton(this, "sideBySideButton", tr("Side by side"),
-                                      tr("Side by side view"),
-                                      tr("The source and its reduced copy next to each other"));
+    sideBySideButton =
+        makeToolButton(this, "sideBySideButton", tr("Side by side"), tr("Side by side view"),
+                       tr("The source and its reduced copy next to each other"));
     flipButton = makeToolButton(
         this, "flipButton", tr("Flip"), tr("Flip view"),
         tr("One picture: the reduced copy, or the source while Space or a mouse button is held"));
@@ -179,7 +179,7 @@ void CompareWindow::buildControls() {
 
 void CompareWindow::restoreSettings() {
     m_view = m_settings.ReadSetting(kViewKey, kSideBySideValue) == kFlipValue ? View::Flip
-                                                                               : View::SideBySide;
+                                                                              : View::SideBySide;
     QSize size = parseSize(m_settings.ReadSetting(kSizeKey, QString()));
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize room = screen != nullptr ? screen->availableSize() : QSize(1024, 768);
@@ -202,7 +202,8 @@ void CompareWindow::compare(const CompareRequest& request) {
         side.message = message;
         return side;
     };
-    m_source = start(request.sourcePath, tr("Decoding %1…").arg(QFileInfo(request.sourcePath).fileName()));
+    m_source =
+        start(request.sourcePath, tr("Decoding %1…").arg(QFileInfo(request.sourcePath).fileName()));
     m_copy = request.reduced ? start(request.copyPath, tr("Decoding the reduced copy…"))
                              : start(QString(), request.failureReason);
     m_pending = request.reduced ? 2 : 1;
@@ -229,8 +230,8 @@ void CompareWindow::decode(Side& side, Compare::Counting counting) {
             decoded(side, watcher->result());
         }
     });
-    watcher->setFuture(QtConcurrent::run(
-        [latest = m_generation, generation, path = side.path, counting] {
+    watcher->setFuture(
+        QtConcurrent::run([latest = m_generation, generation, path = side.path, counting] {
             // A request that was replaced before its turn came costs nothing.
             if (latest->load() != generation) {
                 return Compare::DecodedPicture{};
@@ -284,9 +285,9 @@ void CompareWindow::refresh() {
 
     const QString sourceTitle = tr("Source: %1").arg(name);
     const QString sourceText = Compare::sourceFactsText(m_source.facts);
-    const QString copyText =
-        failedRow ? tr("Fail to reduce: %1").arg(m_request.failureReason)
-                  : Compare::copyFactsText(m_copy.facts, m_source.facts.fileBytes);
+    const QString copyText = failedRow
+                                 ? tr("Fail to reduce: %1").arg(m_request.failureReason)
+                                 : Compare::copyFactsText(m_copy.facts, m_source.facts.fileBytes);
     sourceCaption->setText(sourceTitle);
     sourceFacts->setText(sourceText);
     copyFacts->setText(copyText);
@@ -297,8 +298,9 @@ void CompareWindow::refresh() {
         copyPane->setAccessibleName(tr("Source picture, shown while held"));
         copyPane->setAccessibleDescription(sourceTitle + QStringLiteral(". ") + sourceText);
     } else {
-        copyCaption->setText(flip ? tr("Reduced copy (hold Space or a mouse button to see the source)")
-                                  : tr("Reduced copy"));
+        copyCaption->setText(
+            flip ? tr("Reduced copy (hold Space or a mouse button to see the source)")
+                 : tr("Reduced copy"));
         copyPane->setAccessibleName(tr("Reduced copy"));
         copyPane->setAccessibleDescription(tr("Reduced copy. %1").arg(copyText));
     }

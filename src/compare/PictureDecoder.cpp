@@ -86,9 +86,9 @@ DecodedPicture decodePicture(const QString& path, Counting counting) {
     bytes = QByteArray();
     if (!decoded.ok()) {
         const std::string_view message = nconv::pcxErrorMessage(decoded.error);
-        return failed(tr("Cannot show this picture: %1.")
-                          .arg(QString::fromUtf8(message.data(),
-                                                 static_cast<qsizetype>(message.size()))));
+        return failed(
+            tr("Cannot show this picture: %1.")
+                .arg(QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()))));
     }
 
     DecodedPicture picture;

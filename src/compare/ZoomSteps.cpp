@@ -19,13 +19,13 @@ constexpr double kSame = 1e-9;
 
 double zoomIn(double zoom) {
     const auto next = std::find_if(kSteps.begin(), kSteps.end(),
-                                    [&](double step) { return step > zoom * (1 + kSame); });
+                                   [&](double step) { return step > zoom * (1 + kSame); });
     return next == kSteps.end() ? kLargestZoom : *next;
 }
 
 double zoomOut(double zoom) {
     const auto next = std::find_if(kSteps.rbegin(), kSteps.rend(),
-                                    [&](double step) { return step < zoom * (1 - kSame); });
+                                   [&](double step) { return step < zoom * (1 - kSame); });
     return next == kSteps.rend() ? kSmallestZoom : *next;
 }
 

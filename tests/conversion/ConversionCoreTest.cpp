@@ -1,7 +1,9 @@
 // Size texts, file measurement, the converter's command line and scratch names.
 #include "conversion/ConverterCommand.h"
+#include "conversion/FailureReason.h"
 #include "conversion/FileSize.h"
 #include "conversion/ScratchName.h"
+#include "conversion/Shell32.h"
 #include "shell/RandomSource.h"
 
 #include <QFile>
@@ -236,3 +238,9 @@ TEST(FreeScratchPath, GivesUpWhenTheDrawsNeverFindAFreeName) {
 }
 
 } // namespace
+
+TEST(FailureReason, TheDefaultTimeOutIsSaidInMinutes) {
+    EXPECT_EQ(Conversion::failureReason(Shell32::kTimedOut, "ignored", Shell32::kConverterTimeout)
+                  .toStdString(),
+              "did not finish within 5 minutes");
+}
