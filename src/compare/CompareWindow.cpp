@@ -121,15 +121,22 @@ void CompareWindow::buildControls() {
     backButton = new QPushButton(tr("< Back"), this);
     backButton->setObjectName(QStringLiteral("backButton"));
 
-    auto* sourceColumn = new QVBoxLayout;
-    sourceColumn->addWidget(sourceCaption);
-    sourceColumn->addWidget(sourcePane, 1);
-    auto* copyColumn = new QVBoxLayout;
-    copyColumn->addWidget(copyCaption);
-    copyColumn->addWidget(copyPane, 1);
+    // Each caption and pane sit in a column of their own, so hiding a column gives the other
+    // the whole width.
+    const auto column = [this](const char* name, QLabel* caption, PicturePane* pane) {
+        auto* holder = new QWidget(this);
+        holder->setObjectName(QString::fromLatin1(name));
+        auto* layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(caption);
+        layout->addWidget(pane, 1);
+        return holder;
+    };
+    m_sourceColumn = column("sourceColumn", sourceCaption, sourcePane);
+    m_copyColumn = column("copyColumn", copyCaption, copyPane);
     auto* panes = new QHBoxLayout;
-    panes->addLayout(sourceColumn, 1);
-    panes->addLayout(copyColumn, 1);
+    panes->addWidget(m_sourceColumn, 1);
+    panes->addWidget(m_copyColumn, 1);
     // The facts stay on screen in the one-pane view too, so they sit in a row of their own.
     auto* facts = new QHBoxLayout;
     facts->addWidget(sourceFacts, 1);
@@ -272,10 +279,8 @@ void CompareWindow::refresh() {
     const bool flip = m_view == View::Flip && !failedRow;
     const QString name = QFileInfo(m_request.sourcePath).fileName();
 
-    sourceCaption->setVisible(!flip);
-    sourcePane->setVisible(!flip);
-    copyCaption->setVisible(!failedRow);
-    copyPane->setVisible(!failedRow);
+    m_sourceColumn->setVisible(!flip);
+    m_copyColumn->setVisible(!failedRow);
     if (!flip) {
         showSide(*sourcePane, m_source);
     }

@@ -103,6 +103,8 @@ private:
     [[nodiscard]] QSize pictureSize() const;
 
     Settings& m_settings;
+    QWidget* m_sourceColumn = nullptr;
+    QWidget* m_copyColumn = nullptr;
     CompareRequest m_request;
     Side m_source;
     Side m_copy;
