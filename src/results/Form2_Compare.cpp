@@ -22,15 +22,15 @@ namespace {
 /// activation, which some platforms also give a single click, so it cannot be used.
 class EnterKeyFilter final : public QObject {
 public:
-    EnterKeyFilter(QObject* parent, std::function<void()> onEnter)
+    /// onEnter says whether it used the key; an unused key goes on to the list.
+    EnterKeyFilter(QObject* parent, std::function<bool()> onEnter)
         : QObject(parent), m_onEnter(std::move(onEnter)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                m_onEnter();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_onEnter()) {
                 return true;
             }
         }
@@ -38,7 +38,7 @@ protected:
     }
 
 private:
-    std::function<void()> m_onEnter;
+    std::function<bool()> m_onEnter;
 };
 
 } // namespace
@@ -48,9 +48,11 @@ void Form2::setUpComparison() {
             [this](QTreeWidgetItem* row) { ListView1_DblClick(row); });
     ListView1->installEventFilter(new EnterKeyFilter(ListView1, [this] {
         QTreeWidgetItem* row = ListView1->currentItem();
-        if (row != nullptr && row->isSelected()) {
-            CompareRow(ListView1->indexOfTopLevelItem(row));
+        if (row == nullptr || !row->isSelected()) {
+            return false;
         }
+        CompareRow(ListView1->indexOfTopLevelItem(row));
+        return true;
     }));
     ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
