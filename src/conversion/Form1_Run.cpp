@@ -1,6 +1,7 @@
 // Form1's "Start Reducing" run: every listed file through the converter into a scratch file, one
 // results row and one mColFiles item per entry, then the results window.
 #include "conversion/ConverterCommand.h"
+#include "conversion/FailureReason.h"
 #include "conversion/FileSize.h"
 #include "conversion/ScratchName.h"
 #include "conversion/Shell32.h"
@@ -106,9 +107,10 @@ void Form1::PushButton2_Click() {
                 converter, Conversion::colourCount(Combo1->currentText()), scratch, source);
         });
         qint32 result = 0;
+        QByteArray errorOutput;
         handler.step(144, [&] {
-            result = Shell32::RunAndWait(commandLine, 0, m_converterTimeout,
-                                         [this] { return m_ending; });
+            result = Shell32::RunAndWait(
+                commandLine, 0, m_converterTimeout, [this] { return m_ending; }, &errorOutput);
         });
         if (m_ending) {
             // The main window was closed while the converter ran: the program is ending, and no
@@ -136,6 +138,11 @@ void Form1::PushButton2_Click() {
             handler.step(150, [&] {
                 if (row != nullptr) {
                     row->setText(2, tr("Fail to reduce"));
+                    // Kept with the row, so the user can see why without a second run.
+                    const QString reason =
+                        Conversion::failureReason(result, errorOutput, m_converterTimeout);
+                    row->setData(2, Form2::kFailureReasonRole, reason);
+                    row->setToolTip(2, reason);
                 }
             });
         }

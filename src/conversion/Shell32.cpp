@@ -51,7 +51,7 @@ int EffectiveWindowStyle(int requested) {
 }
 
 qint32 RunAndWait(const QString& commandLine, int windowStyle, std::chrono::milliseconds timeout,
-                  const std::function<bool()>& stopRequested) {
+                  const std::function<bool()>& stopRequested, QByteArray* errorOutput) {
     QStringList arguments = QProcess::splitCommand(commandLine);
     if (arguments.isEmpty()) {
         return kStartFailureBase + kFileNotFound;
@@ -63,7 +63,17 @@ qint32 RunAndWait(const QString& commandLine, int windowStyle, std::chrono::mill
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
+    if (errorOutput != nullptr) {
+        errorOutput->clear();
+    } else {
+        process.setStandardErrorFile(QProcess::nullDevice());
+    }
+    const auto keepErrorOutput = [&] {
+        if (errorOutput != nullptr) {
+            const QByteArray chunk = process.readAllStandardError();
+            errorOutput->append(chunk.left(kErrorOutputKept - errorOutput->size()));
+        }
+    };
     applyWindowStyle(process, EffectiveWindowStyle(windowStyle));
     process.start();
     if (!process.waitForStarted(-1)) {
@@ -81,6 +91,7 @@ qint32 RunAndWait(const QString& commandLine, int windowStyle, std::chrono::mill
         if (process.state() != QProcess::NotRunning && left > 0) {
             process.waitForFinished(static_cast<int>(left));
         }
+        keepErrorOutput();
         if (process.state() == QProcess::NotRunning) {
             break;
         }

@@ -2,6 +2,7 @@
 // handlers every 100 ms meanwhile so the windows stay responsive.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <chrono>
@@ -26,6 +27,9 @@ inline constexpr qint32 kStopped = kStartFailureBase + 1223;
 
 /// How long one conversion may run before it is stopped and its file counts as failed.
 inline constexpr std::chrono::milliseconds kConverterTimeout = std::chrono::minutes(5);
+/// How much of a process's error stream RunAndWait keeps; the rest is read and dropped, so a
+/// process that prints without end can neither block on a full pipe nor fill the memory.
+inline constexpr qsizetype kErrorOutputKept = 4096;
 /// How often events are processed while a process runs; also the shortest wait of any call.
 inline constexpr std::chrono::milliseconds kPollInterval{100};
 
@@ -37,9 +41,11 @@ inline constexpr std::chrono::milliseconds kPollInterval{100};
 /// code; kStartFailureBase plus the failure number when it cannot be started (kFileNotFound for
 /// a missing program); kTimedOut when it ran longer than timeout and was stopped; kStopped when
 /// stopRequested said so at one of the polls and the process was stopped. The process's input is
-/// empty and its output is discarded.
+/// empty and its output is discarded; so is its error stream, unless errorOutput is given: it then
+/// receives the start of what the process printed there (at most kErrorOutputKept bytes).
 [[nodiscard]] qint32 RunAndWait(const QString& commandLine, int windowStyle = kDefaultWindowStyle,
                                 std::chrono::milliseconds timeout = kConverterTimeout,
-                                const std::function<bool()>& stopRequested = {});
+                                const std::function<bool()>& stopRequested = {},
+                                QByteArray* errorOutput = nullptr);
 
 } // namespace Shell32

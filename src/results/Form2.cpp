@@ -75,6 +75,7 @@ void Form2::buildControls() {
     WatchMouseMoves(Frame1, [this] { Frame1_MouseMove(); });
     WatchMouseMoves(ListView1, [this] { ListView1_MouseMove(); });
     WatchMouseMoves(Text1, [this] { Text1_MouseMove(); });
+    setUpComparison();
 }
 
 void Form2::Form_Load() {

@@ -8,11 +8,13 @@
 #include <QStringList>
 #include <QWidget>
 
+class CompareWindow;
 class Form1;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 struct AppServices;
 
 class Form2 : public QWidget {
@@ -55,15 +57,27 @@ public:
     /// The scratch path of every source of the last run, in list order (item i = row i).
     QStringList mColFiles;
 
+    /// Where a "Fail to reduce" cell keeps the converter's reason (also its tooltip).
+    static constexpr int kFailureReasonRole = Qt::UserRole;
+
+    // Comparing a row's source with its copy (results/Form2_Compare.cpp): a double-click, Enter
+    // or the row's "Compare…" opens one window, reused for every row.
+    void ListView1_DblClick(QTreeWidgetItem* row);
+    void CompareRow(int zeroBasedRow);
+    /// The comparison window, once a row has been compared.
+    [[nodiscard]] CompareWindow* comparison() const { return m_comparison; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildControls();
+    void setUpComparison();
     /// Deletes every scratch file of the last run that exists as a plain file; silent.
     void deleteScratchFiles();
 
     AppServices& m_services;
     Form1& m_mainWindow;
     PointerSetting m_pointer{this};
+    CompareWindow* m_comparison = nullptr; // a child window: closed and freed with this one
 };

@@ -1,8 +1,10 @@
 // Size texts, file measurement, the converter's command line, scratch names and their folder.
 #include "conversion/ConverterCommand.h"
+#include "conversion/FailureReason.h"
 #include "conversion/FileSize.h"
 #include "conversion/ScratchFolder.h"
 #include "conversion/ScratchName.h"
+#include "conversion/Shell32.h"
 #include "shell/RandomSource.h"
 
 #include <QDir>
@@ -276,4 +278,10 @@ TEST(ScratchFolder, IsPrivateGoesAtTheEndAndAStartClearsOnlyWhatEndedRunsLeft) {
     EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("other"), QFileInfo(running.path()).fileName(),
                            QStringLiteral("vornek22222222.pcx")}));
+}
+
+TEST(FailureReason, TheDefaultTimeOutIsSaidInMinutes) {
+    EXPECT_EQ(Conversion::failureReason(Shell32::kTimedOut, "ignored", Shell32::kConverterTimeout)
+                  .toStdString(),
+              "did not finish within 5 minutes");
 }
