@@ -52,24 +52,23 @@ double inkContrast(const QImage& image, const QRect& area) {
     return best;
 }
 
-// The strongest contrast between a frame's title and what is drawn behind it, found by drawing
-// the frame once without its title.
+// The strongest contrast between a frame's title and the background around it. The title's
+// pixels are those that drawing the frame without its title changes.
 double titleContrast(QGroupBox* frame) {
     const QImage withTitle = frame->grab().toImage();
     const QString title = frame->title();
     frame->setTitle(QString());
     const QImage without = frame->grab().toImage();
     frame->setTitle(title);
-    double best = 1;
+    QRect changed;
     for (int y = 0; y < withTitle.height(); ++y) {
         for (int x = 0; x < withTitle.width(); ++x) {
             if (withTitle.pixel(x, y) != without.pixel(x, y)) {
-                best =
-                    std::max(best, contrast(withTitle.pixelColor(x, y), without.pixelColor(x, y)));
+                changed |= QRect(x, y, 1, 1);
             }
         }
     }
-    return best;
+    return changed.isEmpty() ? 1 : inkContrast(withTitle, changed);
 }
 
 QPalette darkPalette() {
@@ -121,15 +120,17 @@ private slots:
         QApplication::setPalette(before);
     }
 
-    void columnCaptionsFitAtOneAndAHalfTimesTheFont() {
+    // Column headers take the desktop's own font for them, not the window's.
+    void columnCaptionsFitAtOneAndAHalfTimesTheDesktopFont() {
+        const QFont before = QApplication::font();
+        QFont larger = before;
+        larger.setPointSizeF(larger.pointSizeF() * 1.5);
+        QApplication::setFont(larger);
         TestServices t;
         QVERIFY(t.copyShippedAsset(QStringLiteral("x/o.cjs")));
         Form1 form(*t.services);
         form.Form_Load();
         Form2 results(*t.services, form);
-        QFont larger = results.font();
-        larger.setPointSizeF(larger.pointSizeF() * 1.5);
-        results.setFont(larger);
         results.Form_Load();
         results.show();
         QVERIFY(QTest::qWaitForWindowExposed(&results));
@@ -145,6 +146,7 @@ private slots:
         }
         // The first column gave up the room, so nothing runs past the list.
         QVERIFY(total <= results.ListView1->viewport()->width());
+        QApplication::setFont(before);
     }
 };
 

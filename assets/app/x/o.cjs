@@ -69,12 +69,11 @@ QComboBox::drop-down {
     border: none;
     width: 22px;
 }
+/* Styling the drop-down part takes the platform's arrow away, so the skin brings its own. */
 QComboBox::down-arrow {
-    width: 0;
-    height: 0;
-    border-left: 5px solid transparent;
-    border-right: 5px solid transparent;
-    border-top: 6px solid #334155;
+    image: url(:/vantorel/skin/combo-arrow.png);
+    width: 10px;
+    height: 6px;
 }
 QComboBox QAbstractItemView {
     background-color: #ffffff;
