@@ -3,7 +3,7 @@
 # the PATH, the desktop entry, metainfo, icons, manual pages and the licence, under one
 # reverse-DNS id.
 set(VANTOREL_APP_ID "example.vantorel.Vantorel")
-set(VANTOREL_INSTALL_APPDIR "${CMAKE_INSTALL_LIBDIR}/vantorel" CACHE STRING
+set(VANTOREL_INSTALL_APPDIR "${CMAKE_INSTALL_LIBEXECDIR}/vantorel" CACHE STRING
     "Where the programs go, relative to the install prefix")
 set(VANTOREL_INSTALL_DATADIR "${CMAKE_INSTALL_DATADIR}/vantorel" CACHE STRING
     "Where the programs' read-only files go, relative to the install prefix")

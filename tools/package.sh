@@ -9,8 +9,9 @@ build=${1:-$source/build-deb}
 "$source/tools/install-deps.sh"
 
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-ldflags=$(dpkg-buildflags --get LDFLAGS)
+# Asked from the source folder, so that the paths the flags map out of the debug data are ours.
+cxxflags=$(cd "$source" && echo "$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)")
+ldflags=$(cd "$source" && dpkg-buildflags --get LDFLAGS)
 cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
     -DVANTOREL_HOME_PAGE_DRAW=OFF -DVANTOREL_DEB_PACKAGE=ON >/dev/null

@@ -23,7 +23,7 @@ done
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
-for f in usr/bin/vantorel usr/lib/vantorel/vantorel usr/lib/vantorel/nconvert \
+for f in usr/bin/vantorel usr/libexec/vantorel/vantorel usr/libexec/vantorel/nconvert \
     usr/share/vantorel/HAND-M.CUR usr/share/vantorel/x/o.cjs \
     usr/share/doc/vantorel/copyright usr/share/doc/vantorel/changelog.gz \
     usr/share/man/man1/vantorel.1.gz usr/share/man/man1/nconvert.1.gz \
@@ -33,7 +33,7 @@ for f in usr/bin/vantorel usr/lib/vantorel/vantorel usr/lib/vantorel/nconvert \
     [ -e "$root/$f" ] || fail "not in the package: $f"
 done
 for program in vantorel nconvert; do
-    file -L "$root/usr/lib/vantorel/$program" | grep -q ', stripped' ||
+    file -L "$root/usr/libexec/vantorel/$program" | grep -q ', stripped' ||
         fail "$program is not stripped"
 done
 # A package never opens a web page unasked.
@@ -46,7 +46,7 @@ grep -qx 'MimeType=image/vnd.zbrush.pcx;image/x-pcx;' \
     "$root/usr/share/applications/example.vantorel.Vantorel.desktop" || fail "no PCX MimeType"
 
 echo "== lintian =="
-lintian --fail-on error,warning --info "$deb"
+lintian --fail-on error,warning --display-info "$deb"
 
 # The file manager's "Open with": files, a folder and a name that is not there.
 pictures=$scratch/pictures
