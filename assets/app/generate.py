@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Draws the files the application folder ships: the hand pointer, the icon sizes and the splash
-picture. Run it again after changing a drawing; the outputs are committed beside it so that a
+"""Draws the files the application folder ships: the hand pointer, the icon sizes, the splash
+picture and the skin's drop-down arrow. Run it again after changing a drawing; the outputs are committed beside it so that a
 build needs neither Python nor Pillow."""
 
 import os
@@ -136,6 +136,16 @@ def draw_splash(path):
     image.save(path, optimize=True)
 
 
+def draw_arrow(scale):
+    """The skin's drop-down arrow: a triangle pointing down, 10 by 6 pixels at scale 1, in the
+    skin's dark slate so it reads on the white drop-down list."""
+    big = 8 * scale
+    image = Image.new("RGBA", (10 * big, 6 * big), (0, 0, 0, 0))
+    ImageDraw.Draw(image).polygon([(0, 0), (10 * big, 0), (5 * big, 6 * big)],
+                                  fill=(51, 65, 85, 255))
+    return image.resize((10 * scale, 6 * scale), Image.LANCZOS)
+
+
 def main():
     write_cursor(os.path.join(HERE, "HAND-M.CUR"))
     os.makedirs(os.path.join(HERE, "icons"), exist_ok=True)
@@ -143,6 +153,10 @@ def main():
         draw_icon(size).save(os.path.join(HERE, "icons", f"vantorel-{size}.png"), optimize=True)
     os.makedirs(os.path.join(HERE, "Splash"), exist_ok=True)
     draw_splash(os.path.join(HERE, "Splash", "vantorel-splash.png"))
+    os.makedirs(os.path.join(HERE, "skin"), exist_ok=True)
+    for scale, suffix in ((1, ""), (2, "@2x")):
+        draw_arrow(scale).save(os.path.join(HERE, "skin", f"combo-arrow{suffix}.png"),
+                               optimize=True)
 
 
 if __name__ == "__main__":

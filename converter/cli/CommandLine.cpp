@@ -25,6 +25,7 @@ const char* usageText() {
            "  -dither     Floyd-Steinberg error diffusion (off by default: it makes files larger)\n"
            "  -o OUT      output file; its extension must be .pcx\n"
            "  --help      this text\n"
+           "  --version   the program's version\n"
            "Exit code 0 when OUT was written; otherwise one line on stderr and no file at OUT.\n";
 }
 
@@ -58,6 +59,9 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             optionsEnded = true;
         } else if (argument == "--help" || argument == "-help" || argument == "-h") {
             parsed.action = ParsedCommandLine::Action::Help;
+            return parsed;
+        } else if (argument == "--version") {
+            parsed.action = ParsedCommandLine::Action::Version;
             return parsed;
         } else if (argument == "-dither") {
             parsed.request.dither = true;

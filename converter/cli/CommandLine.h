@@ -14,7 +14,7 @@ struct Request {
 };
 
 struct ParsedCommandLine {
-    enum class Action { Convert, Help, Error };
+    enum class Action { Convert, Help, Version, Error };
     Action action = Action::Error;
     Request request;
     std::string error; ///< for Action::Error: what is wrong, one line

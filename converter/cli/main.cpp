@@ -43,6 +43,9 @@ int main(int argc, char** argv) {
     case nconvert::ParsedCommandLine::Action::Help:
         std::fputs(nconvert::usageText(), stdout);
         return kExitWritten;
+    case nconvert::ParsedCommandLine::Action::Version:
+        std::fputs("nconvert " VANTOREL_VERSION "\n", stdout);
+        return kExitWritten;
     case nconvert::ParsedCommandLine::Action::Error:
         report(parsed.request.input, parsed.error + " (see nconvert --help)");
         return kExitUsage;

@@ -14,6 +14,7 @@
 #include "shell/Settings.h"
 
 #include <QElapsedTimer>
+#include <QShortcut>
 #include <QTreeWidget>
 
 namespace {
@@ -61,6 +62,9 @@ void Form1::setUpFileList() {
             ListView1_OLEDragOver(dragged, effect);
         },
         [this](const QMimeData* dragged) { ListView1_OLEDragDrop(dragged); });
+    auto* remove = new QShortcut(QKeySequence(Qt::Key_Delete), ListView1);
+    remove->setContext(Qt::WidgetShortcut);
+    connect(remove, &QShortcut::activated, this, [this] { ListView1_KeyDelete(); });
 }
 
 void Form1::AppendEntry(const QString& path) {
@@ -93,6 +97,15 @@ void Form1::ListView1_DblClick() {
         }
         delete ListView1->takeTopLevelItem(ListView1->indexOfTopLevelItem(selected.front()));
     });
+}
+
+void Form1::ListView1_KeyDelete() {
+    const int before = EntryCount();
+    ListView1_DblClick();
+    // The entry that moved up into the gap is selected, so Delete can be pressed again.
+    if (EntryCount() < before && ListView1->currentItem() != nullptr) {
+        ListView1->currentItem()->setSelected(true);
+    }
 }
 
 void Form1::PushButton6_Click() {
@@ -206,13 +219,16 @@ void Form1::ListView1_OLEDragOver(const QMimeData* dragged, Qt::DropAction& effe
 }
 
 void Form1::ListView1_OLEDragDrop(const QMimeData* dragged) {
+    AppendDroppedPaths(DroppedFiles::LocalPaths(dragged));
+}
+
+void Form1::AppendDroppedPaths(const QStringList& dropped) {
     if (IsRunBusy()) {
         return;
     }
     // A folder that cannot be read adds nothing and the drop goes on: this handler has no error
     // box of its own, and nothing may escape from an event handler.
     GuardedHandler silent(nullptr, QString());
-    const QStringList dropped = DroppedFiles::LocalPaths(dragged);
     ++m_dropsInProgress;
     for (const QString& path : dropped) {
         if (m_ending) {
@@ -227,6 +243,23 @@ void Form1::ListView1_OLEDragDrop(const QMimeData* dragged) {
         appendFolderFiles(folders, QStringLiteral("*.*"), silent);
     }
     --m_dropsInProgress;
+}
+
+void Form1::AppendCommandLinePaths(const QStringList& paths) {
+    QStringList present;
+    QStringList missing;
+    for (const QString& path : paths) {
+        (Main::FileExists(path) ? present : missing).append(path);
+    }
+    AppendDroppedPaths(present);
+    if (missing.isEmpty() || m_ending) {
+        return;
+    }
+    m_services.dialogs.messageBox(this,
+                                  tr("These files or folders were not found and were not added:") +
+                                      QStringLiteral("\n\n") + missing.join(QLatin1Char('\n')),
+                                  Constants::kAppTitle, Dialogs::Icon::Warning,
+                                  Dialogs::Buttons::Ok);
 }
 
 void Form1::PushButton4_Click() {

@@ -45,6 +45,7 @@ void Form2::buildControls() {
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setRootIsDecorated(false);
     ListView1->setColumnCount(0);
+    ListView1->setAccessibleName(tr("Results"));
     Frame1 = new QGroupBox(tr("Save Files(s) To This Folder"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Text1 = new QLineEdit(Frame1);
@@ -62,6 +63,7 @@ void Form2::buildControls() {
     PushButton8->setGeometry(TwipsRect(this, 120, 4215, 3720, 405));
     PushButton6->setGeometry(TwipsRect(this, 3960, 4215, 3960, 405));
     setFixedSize(TwipsToPixelsX(this, 8040), TwipsToPixelsY(this, 4725));
+    CloseOnQuitKey(*this);
 
     connect(Text1, &QLineEdit::textChanged, this, [this] { Text1_Change(); });
     connect(PushButton6, &QPushButton::clicked, this, [this] { PushButton6_Click(); });
@@ -100,6 +102,7 @@ void Form2::Form_Load() {
     ListView1->header()->resizeSection(0, TwipsToPixelsX(this, 5000));
     ListView1->header()->resizeSection(1, TwipsToPixelsX(this, 1300));
     ListView1->header()->resizeSection(2, TwipsToPixelsX(this, 1300));
+    FitColumnCaptions(*ListView1->header());
 }
 
 void Form2::PushButton_MouseMove() {

@@ -3,6 +3,7 @@
 
 #include "results/Form2.h"
 #include "shell/AppServices.h"
+#include "shell/ChoiceAccessible.h"
 #include "shell/Constants.h"
 #include "shell/Dialogs.h"
 #include "shell/Main.h"
@@ -78,6 +79,8 @@ void Form1::buildControls() {
     PushButton2->setGeometry(TwipsRect(this, 120, 4365, 7800, 405));
     ProgressBar1->setGeometry(TwipsRect(this, 120, 4890, 7800, 405));
     setFixedSize(TwipsToPixelsX(this, 8040), TwipsToPixelsY(this, 5400));
+    ChoiceAccessible::install();
+    CloseOnQuitKey(*this);
 
     connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Click(); });
     connect(PushButton2, &QPushButton::clicked, this, [this] { PushButton2_Click(); });
@@ -111,6 +114,7 @@ void Form1::Form_Load() {
 
     ListView1->setHeaderLabels({tr("PCX File(s)")});
     ListView1->header()->resizeSection(0, TwipsToPixelsX(this, 7000));
+    FitColumnCaptions(*ListView1->header());
     for (const char* entry : {"256 colors", "128 colors", "64 colors", "32 colors", "16 colors",
                               "8 colors", "4 colors"}) {
         Combo1->addItem(tr(entry));
@@ -146,6 +150,9 @@ void Form1::ApplySkin() {
 }
 
 void Form1::OpenHomePageAtRandom() {
+    if constexpr (!Constants::kHomePageDraw) {
+        return;
+    }
     // One start in a hundred: the draw falls in [0.06, 0.07). Kept in floating point so that no
     // draw, however odd, can overflow a conversion.
     const double n = std::floor(m_services.random.draw() * 100.0) + 1.0;

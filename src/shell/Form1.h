@@ -70,6 +70,13 @@ public:
     void PushButton6_Click();
     void ListView1_OLEDragOver(const QMimeData* data, Qt::DropAction& effect);
     void ListView1_OLEDragDrop(const QMimeData* data);
+    /// Delete on the list: removes the selected entry as a double-click does.
+    void ListView1_KeyDelete();
+    /// Appends what a drop of these full paths adds: a file as it is, a folder's whole tree.
+    void AppendDroppedPaths(const QStringList& paths);
+    /// Files and folders named on the command line (full paths): those that exist go in as a
+    /// drop of them would; the rest are named together in one message box.
+    void AppendCommandLinePaths(const QStringList& paths);
 
     // The run (conversion/Form1_Run.cpp).
     void PushButton2_Click();

@@ -1,8 +1,12 @@
 // The test-only start mode behind VANTOREL_SMOKE_TEST=1: the real program, which says when its
-// main window is on the screen and then closes it, and never opens a web page.
+// main window is on the screen and what it lists, then closes it; it never opens a web page and
+// never waits on a message box.
 #pragma once
 
 #include "shell/Dialogs.h"
+
+#include <QStringList>
+#include <functional>
 
 class QWidget;
 
@@ -14,10 +18,9 @@ namespace SmokeTest {
 class SmokeDialogs final : public Dialogs {
 public:
     explicit SmokeDialogs(Dialogs& real) : m_real(real) {}
+    /// Written to the error output instead of shown, so that nothing waits for an answer.
     Answer messageBox(QWidget* owner, const QString& text, const QString& title, Icon icon,
-                      Buttons buttons) override {
-        return m_real.messageBox(owner, text, title, icon, buttons);
-    }
+                      Buttons buttons) override;
     QString inputBox(QWidget* owner, const QString& prompt, const QString& title,
                      const QString& proposed) override {
         return m_real.inputBox(owner, prompt, title, proposed);
@@ -34,7 +37,8 @@ private:
     Dialogs& m_real;
 };
 
-/// Once the window is exposed on the screen, reports it on the error output and closes it.
-void closeWhenShown(QWidget& window);
+/// Once the window is exposed on the screen, reports it and what listed() returns on the error
+/// output, and closes it.
+void closeWhenShown(QWidget& window, std::function<QStringList()> listed);
 
 } // namespace SmokeTest

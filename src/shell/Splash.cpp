@@ -67,7 +67,7 @@ Splash::Splash(AppServices& services, QWidget* parent)
     Check1->setObjectName(QStringLiteral("Check1"));
     SetBackgroundColor(*Check1, Qt::white);
     // A skin laid on the whole program would otherwise repaint the box in its own colours.
-    Check1->setStyleSheet(QStringLiteral("QCheckBox { background-color: white; }"));
+    Check1->setStyleSheet(QStringLiteral("QCheckBox { background-color: white; color: black; }"));
     connect(Check1, &QCheckBox::clicked, this, [this] { Check1_Click(); });
 
     m_frameLines = new FrameLines(this, m_layout.lines);

@@ -8,9 +8,9 @@ SplashLayout LayoutSplash(const QSizeF& pictureTwips) {
     const double width = layout.image.width();
     const double height = layout.image.height();
     layout.window = QSizeF(width, height);
-    layout.checkBox = QRectF(SplashLayout::kCheckLeft,
-                             height - SplashLayout::kCheckHeight - SplashLayout::kCheckGapBelow,
-                             SplashLayout::kCheckWidth, SplashLayout::kCheckHeight);
+    layout.checkBox =
+        QRectF(SplashLayout::kCheckLeft, pictureTwips.height() + SplashLayout::kCheckGap,
+               SplashLayout::kCheckWidth, SplashLayout::kCheckHeight);
     const double reach = SplashLayout::kLineReach;
     const double inset = SplashLayout::kLineInset;
     layout.lines = {QLineF(0, 0, 0, reach), QLineF(0, 0, reach, 0),

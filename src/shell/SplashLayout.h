@@ -7,11 +7,13 @@
 #include <array>
 
 struct SplashLayout {
-    static constexpr double kStripBelowPicture = 300;
     static constexpr double kCheckLeft = 120;
     static constexpr double kCheckWidth = 4215;
     static constexpr double kCheckHeight = 375;
-    static constexpr double kCheckGapBelow = 20;
+    static constexpr double kCheckGap = 20;
+    /// The white strip below the picture holds the check box with a gap above and below it, so
+    /// the box never covers the picture.
+    static constexpr double kStripBelowPicture = kCheckHeight + 2 * kCheckGap;
     static constexpr double kLineReach = 10000;
     static constexpr double kLineInset = 10;
 

@@ -7,11 +7,14 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPalette>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QWidget>
+#include <algorithm>
 
 void CenterOnScreen(QWidget& window) {
     QScreen* screen = window.screen();
@@ -36,8 +39,36 @@ QColor SystemButtonFaceColor() {
 void SetBackgroundColor(QWidget& widget, const QColor& colour) {
     QPalette palette = widget.palette();
     palette.setColor(QPalette::Window, colour);
+    // The desktop's own text colour belongs to its own window colour: on the button face it
+    // takes the button text, on a designed colour black or white, whichever stands out.
+    const QPalette desktop = QGuiApplication::palette();
+    QColor text = colour.lightnessF() >= 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+    if (colour == desktop.color(QPalette::Active, QPalette::Button)) {
+        text = desktop.color(QPalette::Active, QPalette::ButtonText);
+    }
+    palette.setColor(QPalette::WindowText, text);
     widget.setPalette(palette);
     widget.setAutoFillBackground(true);
+}
+
+void FitColumnCaptions(QHeaderView& header) {
+    int taken = 0;
+    for (int i = 1; i < header.count(); ++i) {
+        const int needed = header.sectionSizeHint(i);
+        if (needed > header.sectionSize(i)) {
+            taken += needed - header.sectionSize(i);
+            header.resizeSection(i, needed);
+        }
+    }
+    if (header.count() > 0) {
+        header.resizeSection(0, std::max(header.sectionSizeHint(0), header.sectionSize(0) - taken));
+    }
+}
+
+void CloseOnQuitKey(QWidget& window) {
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), &window);
+    quit->setContext(Qt::WindowShortcut);
+    QObject::connect(quit, &QShortcut::activated, &window, &QWidget::close);
 }
 
 void SetSystemColors(QWidget& window) {
@@ -73,5 +104,6 @@ QPushButton* MakePushButton(QWidget* parent, const char* name, const QString& ca
     font.setPointSizeF(11.25);
     font.setBold(true);
     button->setFont(font);
+    button->setAutoDefault(true);
     return button;
 }

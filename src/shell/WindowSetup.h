@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QIcon>
 
+class QHeaderView;
 class QPushButton;
 class QString;
 class QWidget;
@@ -19,13 +20,21 @@ void CenterOnScreen(QWidget& window);
 /// included) the button-face colour. Controls of every other kind keep theirs.
 void SetSystemColors(QWidget& window);
 
-/// Fills the widget's background with colour, as its designed colour (white on the main window).
+/// Fills the widget's background with colour, as its designed colour (white on the main window),
+/// and gives its text a colour that reads on it whatever the desktop's palette.
 void SetBackgroundColor(QWidget& widget, const QColor& colour);
+
+/// Widens every column whose caption does not fit its designed width; the first column gives up
+/// the room the others take, as far as its own caption allows.
+void FitColumnCaptions(QHeaderView& header);
+
+/// Ctrl+Q on the window closes it as its close button does.
+void CloseOnQuitKey(QWidget& window);
 
 /// The application's icon, in every size it ships.
 [[nodiscard]] QIcon ApplicationIcon();
 
 /// A push button with its object name and caption in the push buttons' font, Arial bold 11.25
-/// point.
+/// point. Enter presses it while it has the focus, as Space does.
 [[nodiscard]] QPushButton* MakePushButton(QWidget* parent, const char* name,
                                           const QString& caption);

@@ -1,6 +1,7 @@
 // Starts the program: the main window's load step, then the window itself.
 #include "conversion/ScratchFolder.h"
 #include "shell/AppServices.h"
+#include "shell/CommandLine.h"
 #include "shell/Constants.h"
 #include "shell/Form1.h"
 #include "shell/QtDialogs.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <cstdio>
 
 namespace {
 QString temporaryFolder() {
@@ -27,7 +29,33 @@ QString temporaryFolder() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Help and the version need no window, so they are answered before the display is opened.
+    QStringList rawArguments;
+    for (int i = 1; i < argc; ++i) {
+        rawArguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    const CommandLine::Request early = CommandLine::Parse(rawArguments);
+    if (early.action == CommandLine::Request::Action::Help ||
+        early.action == CommandLine::Request::Action::Version) {
+        const QString text = early.action == CommandLine::Request::Action::Help
+                                 ? CommandLine::HelpText()
+                                 : CommandLine::VersionText();
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
     QApplication app(argc, argv);
+    // Qt has now taken out its own options (-platform, -style, ...); the rest are ours.
+    const CommandLine::Request request = CommandLine::Parse(QCoreApplication::arguments().mid(1));
+    if (request.action == CommandLine::Request::Action::Error) {
+        std::fprintf(stderr, "vantorel: %s (see vantorel --help)\n", qPrintable(request.error));
+        return 2;
+    }
+    QStringList paths;
+    for (const QString& argument : request.paths) {
+        paths.append(CommandLine::FullPath(argument, QDir::currentPath()));
+    }
+
     QApplication::setOrganizationName(Constants::kOrganisation);
     QApplication::setApplicationName(Constants::kAppTitle);
     QGuiApplication::setDesktopFileName(Constants::kAppId);
@@ -52,8 +80,21 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     mainWindow.show();
-    if (smokeTest) {
-        SmokeTest::closeWhenShown(mainWindow);
-    }
+    // The named files go in once the window is up, as a drop onto it would put them.
+    QMetaObject::invokeMethod(
+        &mainWindow,
+        [&mainWindow, paths, smokeTest] {
+            mainWindow.AppendCommandLinePaths(paths);
+            if (smokeTest) {
+                SmokeTest::closeWhenShown(mainWindow, [&mainWindow] {
+                    QStringList listed;
+                    for (int i = 1; i <= mainWindow.EntryCount(); ++i) {
+                        listed.append(mainWindow.EntryText(i));
+                    }
+                    return listed;
+                });
+            }
+        },
+        Qt::QueuedConnection);
     return QApplication::exec();
 }

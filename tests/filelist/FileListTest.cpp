@@ -92,6 +92,55 @@ private slots:
         QVERIFY(t.dialogs.shown.isEmpty());
     }
 
+    void deleteKeyRemovesTheSelectedEntryAndSelectsTheNext() {
+        TestServices t;
+        Form1 form(*t.services);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        for (const char* name : {"/a.pcx", "/b.pcx", "/c.pcx"}) {
+            form.AppendEntry(QString::fromLatin1(name));
+        }
+        form.ListView1->setFocus();
+        QTest::keyClick(form.ListView1, Qt::Key_Delete); // nothing selected
+        QCOMPARE(form.EntryCount(), 3);
+        form.ListView1->setCurrentItem(form.ListView1->topLevelItem(1));
+        QTest::keyClick(form.ListView1, Qt::Key_Delete);
+        QCOMPARE(entries(form), QStringList({QStringLiteral("/a.pcx"), QStringLiteral("/c.pcx")}));
+        QTest::keyClick(form.ListView1, Qt::Key_Delete);
+        QCOMPARE(entries(form), QStringList{QStringLiteral("/a.pcx")});
+        QVERIFY(t.dialogs.shown.isEmpty());
+    }
+
+    // Named on the command line, existing files and folders go in as a drop of them does; the
+    // missing ones are named together in one box.
+    void commandLinePathsGoInAsADropWouldAndMissingOnesAreNamedOnce() {
+        const TempTree tree({QStringLiteral("A/a.pcx"), QStringLiteral("A/~skip.pcx"),
+                             QStringLiteral("A/deep/b.txt"), QStringLiteral("one.pcx")});
+        const QString missingFile = tree.path(QStringLiteral("gone.pcx"));
+        const QString missingFolder = tree.path(QStringLiteral("nothere"));
+        const QStringList present{tree.path(QStringLiteral("one.pcx")),
+                                  tree.path(QStringLiteral("A")),
+                                  tree.path(QStringLiteral("one.pcx"))};
+        TestServices dropped;
+        Form1 dropTarget(*dropped.services);
+        dropTarget.ListView1_OLEDragDrop(urlData(present).get());
+
+        TestServices t;
+        Form1 form(*t.services);
+        form.AppendCommandLinePaths(
+            {present[0], missingFile, present[1], missingFolder, present[2]});
+        QCOMPARE(entries(form), entries(dropTarget));
+        QCOMPARE(form.EntryCount(), 4);
+        QCOMPARE(t.dialogs.shown.size(), 1);
+        QCOMPARE(t.dialogs.shown[0].icon, Dialogs::Icon::Warning);
+        QCOMPARE(t.dialogs.shown[0].title, Constants::kAppTitle);
+        QVERIFY(t.dialogs.shown[0].text.endsWith(QStringLiteral("\n\n") + missingFile +
+                                                 QLatin1Char('\n') + missingFolder));
+
+        form.AppendCommandLinePaths(present);
+        QCOMPARE(t.dialogs.shown.size(), 1); // nothing missing, nothing said
+    }
+
     void clearListEmptiesTheListWithoutAWord() {
         TestServices t;
         Form1 form(*t.services);
@@ -417,6 +466,7 @@ private slots:
             busy = form.IsRunBusy();
             form.ListView1->topLevelItem(0)->setSelected(true);
             form.ListView1_DblClick();
+            form.ListView1_KeyDelete();
             form.PushButton6_Click();
             form.PushButton1_Click();
             form.PushButton3_Click();

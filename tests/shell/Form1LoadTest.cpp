@@ -139,7 +139,8 @@ private slots:
         t.random.draws.enqueue(draw);
         Form1 form(*t.services);
         form.Form_Load();
-        QCOMPARE(homePageOpenings(t.dialogs), openings);
+        // A build without the draw (as packages are made) never opens the page.
+        QCOMPARE(homePageOpenings(t.dialogs), Constants::kHomePageDraw ? openings : 0);
     }
 
     void windowLook() {

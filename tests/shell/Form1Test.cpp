@@ -1,9 +1,19 @@
-// The main window's start-up and colour choice.
+// The main window's start-up, colour choice, keys and what screen readers get.
 #include "shell/Form1.h"
 #include "TestServices.h"
+#include "results/Form2.h"
 
+#include <QAccessible>
 #include <QComboBox>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QtTest>
+
+namespace {
+QString storedChoice(const TestServices& t) {
+    return Settings(t.settingsFile()).ReadSetting(QStringLiteral("Combo1"), QString());
+}
+} // namespace
 
 class Form1Test : public QObject {
     Q_OBJECT
@@ -44,6 +54,51 @@ private slots:
         form.Combo1->setCurrentIndex(5);
         const Settings reopened(t.settingsFile());
         QCOMPARE(reopened.ReadSetting(QStringLiteral("Combo1"), QString()), QStringLiteral("5"));
+    }
+
+    // A screen reader reads the choice and changes it the ways its interface offers; every
+    // change is stored as a pick with the mouse is.
+    void screenReadersReadAndChangeTheColourChoice() {
+        TestServices t;
+        Form1 form(*t.services);
+        form.Form_Load();
+        QAccessibleInterface* choice = QAccessible::queryAccessibleInterface(form.Combo1);
+        QVERIFY(choice != nullptr);
+        QCOMPARE(choice->role(), QAccessible::ComboBox);
+        QCOMPARE(choice->text(QAccessible::Value), QStringLiteral("256 colors"));
+        choice->setText(QAccessible::Value, QStringLiteral("16 colors"));
+        QCOMPARE(form.Combo1->currentIndex(), 4);
+        QCOMPARE(storedChoice(t), QStringLiteral("4"));
+        choice->setText(QAccessible::Value, QStringLiteral("17 colors")); // no such entry
+        QCOMPARE(form.Combo1->currentIndex(), 4);
+        QVERIFY(choice->valueInterface() != nullptr);
+        choice->valueInterface()->setCurrentValue(6);
+        QCOMPARE(choice->text(QAccessible::Value), QStringLiteral("4 colors"));
+        choice->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+        QCOMPARE(form.Combo1->currentIndex(), 6); // already the last entry
+        choice->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+        QCOMPARE(storedChoice(t), QStringLiteral("5"));
+        QCOMPARE(choice->childCount(), 1);
+        QCOMPARE(choice->child(0)->object(), form.Combo1->view());
+
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(form.form2().ListView1)->text(QAccessible::Name),
+            QStringLiteral("Results"));
+    }
+
+    void enterPressesTheFocusedButtonAndCtrlQCloses() {
+        TestServices t;
+        Form1 form(*t.services);
+        form.Form_Load();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.PushButton5->setFocus();
+        QTest::keyClick(form.PushButton5, Qt::Key_Return);
+        QTest::keyClick(form.PushButton5, Qt::Key_Enter);
+        QCOMPARE(t.dialogs.messages().size(), 2); // the help message, twice
+        QTest::keyClick(form.ListView1, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(form.IsEnding());
+        QVERIFY(!form.isVisible());
     }
 };
 

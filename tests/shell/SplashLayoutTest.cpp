@@ -23,6 +23,6 @@ TEST_P(SplashLayoutTest, WindowCheckBoxAndFrameFollowThePicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, SplashLayoutTest,
-                         testing::Values(SplashCase{6000, 4000, 4300, 3905},
-                                         SplashCase{7200, 4050, 4350, 3955},
-                                         SplashCase{1500, 0, 300, -95}));
+                         testing::Values(SplashCase{6000, 4000, 4415, 4020},
+                                         SplashCase{7200, 4050, 4465, 4070},
+                                         SplashCase{1500, 0, 415, 20}));

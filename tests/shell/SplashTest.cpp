@@ -90,12 +90,14 @@ private slots:
         Splash splash(*t.services);
         QVERIFY(splash.Prepare());
         const double pictureHeight = 240 * 1440.0 / splash.logicalDpiY();
-        const int windowHeight = TwipsToPixelsY(&splash, pictureHeight + 300);
+        const int windowHeight = TwipsToPixelsY(&splash, pictureHeight + 415);
         QCOMPARE(splash.size(), QSize(400, windowHeight));
         QCOMPARE(splash.Image1->geometry(), QRect(0, 0, 400, windowHeight));
         QCOMPARE(splash.Image1->pixmap().size(), QSize(400, 240));
-        QCOMPARE(splash.Check1->geometry(),
-                 TwipsRect(&splash, 120, pictureHeight + 300 - 395, 4215, 375));
+        QCOMPARE(splash.Check1->geometry(), TwipsRect(&splash, 120, pictureHeight + 20, 4215, 375));
+        // The box sits in the strip below the picture and ends inside the window.
+        QVERIFY(splash.Check1->geometry().top() >= 240);
+        QVERIFY(splash.Check1->geometry().bottom() < windowHeight);
         QCOMPARE(splash.Check1->text(), QStringLiteral("Hide this at next startup"));
         QVERIFY(!splash.Check1->isChecked());
         QCOMPARE(splash.windowTitle(), QStringLiteral("Vantorel"));

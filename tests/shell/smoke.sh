@@ -2,9 +2,10 @@
 # Starts the program under a real X server with a fresh settings folder and checks that its main
 # window comes up, that the program ends cleanly, that it kept its settings in that folder, and
 # that it cleared the scratch folder a killed earlier run left and took its own along at the end.
-# Usage: smoke.sh PROGRAM
+# Usage: smoke.sh PROGRAM [ARGUMENT...]
 set -euo pipefail
 program=$1
+shift
 if ! command -v xvfb-run >/dev/null; then
     echo "xvfb-run is missing: run tools/install-deps.sh" >&2
     exit 1
@@ -20,7 +21,7 @@ export QT_QPA_PLATFORM=xcb VANTOREL_SMOKE_TEST=1 LC_ALL=C.UTF-8
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 
 status=0
-xvfb-run -a -s "-screen 0 1280x1024x24" "$program" >"$scratch/out" 2>&1 || status=$?
+xvfb-run -a -s "-screen 0 1280x1024x24" "$program" "$@" >"$scratch/out" 2>&1 || status=$?
 cat "$scratch/out"
 if [ "$status" -ne 0 ]; then
     echo "FAIL: the program ended with status $status" >&2

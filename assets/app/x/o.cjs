@@ -1,5 +1,7 @@
 /* Vantorel's skin: a Qt style sheet. Flat controls with soft corners and one blue accent.
-   Fonts and window backgrounds are left to the windows, which set them themselves. */
+   Fonts, window backgrounds and the text on them are left to the windows, which take them from
+   the desktop's palette; every control that gets a background here gets its text colour here
+   too, so each pair reads under a light and a dark desktop alike. */
 
 QPushButton {
     color: #0f172a;
@@ -51,7 +53,6 @@ QGroupBox::title {
     subcontrol-origin: margin;
     left: 8px;
     padding: 0 4px;
-    color: #1e3a8a;
 }
 
 QComboBox {
@@ -68,8 +69,15 @@ QComboBox::drop-down {
     border: none;
     width: 22px;
 }
+/* Styling the drop-down part takes the platform's arrow away, so the skin brings its own. */
+QComboBox::down-arrow {
+    image: url(:/vantorel/skin/combo-arrow.png);
+    width: 10px;
+    height: 6px;
+}
 QComboBox QAbstractItemView {
     background-color: #ffffff;
+    color: #0f172a;
     border: 1px solid #cbd5e1;
     selection-background-color: #2563eb;
     selection-color: #ffffff;

@@ -152,10 +152,13 @@ TEST_F(Nconvert, FailsWithOneLineAndNoOutput) {
               (std::vector<std::string>{"broken.pcx", "d.pcx", "in put.pcx"}));
 }
 
-TEST_F(Nconvert, HelpPrintsUsage) {
-    const ProgramRun result = run({"--help"});
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_NE(result.out.find("usage: nconvert"), std::string::npos);
+TEST_F(Nconvert, HelpAndVersionPrintAndSucceed) {
+    for (const auto& [option, expected] :
+         {std::pair{"--help", "usage: nconvert"}, std::pair{"--version", "nconvert "}}) {
+        const ProgramRun result = run({option});
+        EXPECT_EQ(result.exitCode, 0) << option;
+        EXPECT_EQ(result.out.rfind(expected, 0), 0U) << option << ": " << result.out;
+    }
 }
 
 TEST_F(Nconvert, KeepsTheSourceBytesWhenTheyAreSmaller) {

@@ -1,0 +1,62 @@
+// Parsing of the program's command line.
+#include "shell/CommandLine.h"
+
+#include <QDir>
+#include <QUrl>
+
+namespace CommandLine {
+
+Request Parse(const QStringList& arguments) {
+    Request request;
+    bool optionsEnded = false;
+    for (const QString& argument : arguments) {
+        const bool isOption =
+            !optionsEnded && argument.size() > 1 && argument.startsWith(QLatin1Char('-'));
+        if (!isOption) {
+            request.paths.append(argument);
+        } else if (argument == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            return Request{Request::Action::Help, {}, {}};
+        } else if (argument == QLatin1String("--version")) {
+            return Request{Request::Action::Version, {}, {}};
+        } else if (request.action != Request::Action::Error) {
+            // Scanning goes on: a later --help still answers.
+            request.action = Request::Action::Error;
+            request.error = QStringLiteral("unknown option %1").arg(argument);
+        }
+    }
+    if (request.action == Request::Action::Error) {
+        request.paths.clear();
+    }
+    return request;
+}
+
+QString HelpText() {
+    return QStringLiteral(
+        "usage: vantorel [FILE|FOLDER]...\n"
+        "Makes PCX image files smaller by re-saving them with fewer palette colours.\n"
+        "Files and folders named here go into the list as if they had been dropped on it:\n"
+        "a file as it is, a folder with every file of its tree. A name that does not exist\n"
+        "is left out and reported.\n"
+        "  --help      this text\n"
+        "  --version   the program's version\n"
+        "  --          ends the options (for a name that begins with -)\n");
+}
+
+QString VersionText() {
+    return QStringLiteral("vantorel " VANTOREL_VERSION "\n");
+}
+
+QString FullPath(const QString& argument, const QString& workingFolder) {
+    QString path = argument;
+    if (argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        const QUrl url(argument);
+        if (url.isLocalFile()) {
+            path = url.toLocalFile();
+        }
+    }
+    return QDir::toNativeSeparators(QDir::cleanPath(QDir(workingFolder).absoluteFilePath(path)));
+}
+
+} // namespace CommandLine
