@@ -2,6 +2,8 @@
 // exclusively so two converters never share one.
 #include "AtomicFile.h"
 
+#include "Platform.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,20 +14,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Opens a fresh file that did not exist before; "x" refuses to open an existing one.
+// Opens a fresh file that did not exist before; a taken name is never opened, only skipped.
 std::FILE* createTemporary(const fs::path& target, fs::path& created) {
     std::random_device seed;
     std::mt19937_64 draw(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path candidate = target;
-        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on the chained form.
-        std::string name = ".";
-        name += target.filename().string();
+        // Built as a path, not as narrow text: on Windows narrow text cannot hold every name.
+        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on a chained form.
+        fs::path name = ".";
+        name += target.filename();
         name += ".nconvert-";
         name += std::to_string(draw() % 100000000);
         name += ".tmp";
+        fs::path candidate = target;
         candidate.replace_filename(name);
-        if (std::FILE* file = std::fopen(candidate.string().c_str(), "wbx")) {
+        if (std::FILE* file = platform::createNewFile(candidate)) {
             created = std::move(candidate);
             return file;
         }
