@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth at-spi2-core
     python3 python3-pil python3-numpy imagemagick graphicsmagick netpbm pngquant time
+    g++-mingw-w64-x86-64-posix wine64
 )
 
 missing=()
