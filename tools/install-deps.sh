@@ -8,6 +8,7 @@ packages=(
     xvfb xauth at-spi2-core
     python3 python3-pil python3-numpy imagemagick graphicsmagick netpbm pngquant time
     dpkg-dev file lintian desktop-file-utils appstream
+    g++-mingw-w64-x86-64-posix wine64
 )
 
 missing=()

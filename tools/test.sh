@@ -14,6 +14,14 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_WERROR
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure
 
+echo "== Windows converter: mingw-w64 cross-build, its tests under wine =="
+# Optimised as the normal build is, so the corpus comparison with it tests the platforms alone.
+cmake -S . -B build-mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DVANTOREL_BUILD_GUI=OFF \
+    -DVANTOREL_WERROR=$werror -DVANTOREL_LINUX_NCONVERT="$PWD/build/app/nconvert"
+cmake --build build-mingw -j "$jobs"
+ctest --test-dir build-mingw -j "$jobs" --output-on-failure
+
 echo "== address and undefined-behaviour sanitizers =="
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTOREL_SANITIZE=ON \
     -DVANTOREL_WERROR=$werror

@@ -2,56 +2,35 @@
 // exclusively so two converters never share one.
 #include "AtomicFile.h"
 
+#include "Platform.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <random>
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace nconvert {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh file that did not exist before, readable by the user alone: it holds a copy of the user's
-// picture, and in a shared folder others could open it while it is being written.
-std::FILE* createExclusive(const fs::path& path) {
-#ifdef _WIN32
-    return std::fopen(path.string().c_str(), "wbx"); // the folder's access list guards it
-#else
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return nullptr;
-    }
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (file == nullptr) {
-        const int openErrno = errno;
-        ::close(fd);
-        ::unlink(path.c_str());
-        errno = openErrno;
-    }
-    return file;
-#endif
-}
-
+// Opens a fresh file that did not exist before; a taken name is never opened, only skipped.
 std::FILE* createTemporary(const fs::path& target, fs::path& created) {
     std::random_device seed;
     std::mt19937_64 draw(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path candidate = target;
-        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on the chained form.
+        // Built as a path, not as narrow text: on Windows narrow text cannot hold every name.
+        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on a chained form.
         // The application finds a stopped converter's file by its beginning, ".", the output's
         // name and "."; keep that.
-        std::string name = ".";
-        name += target.filename().string();
+        fs::path name = ".";
+        name += target.filename();
         name += ".nconvert-";
         name += std::to_string(draw() % 100000000);
         name += ".tmp";
+        fs::path candidate = target;
         candidate.replace_filename(name);
-        if (std::FILE* file = createExclusive(candidate)) {
+        if (std::FILE* file = platform::createNewFile(candidate)) {
             created = std::move(candidate);
             return file;
         }

@@ -2,6 +2,7 @@
 #include "Conversion.h"
 
 #include "AtomicFile.h"
+#include "Platform.h"
 #include "nconv/PcxDecoder.h"
 #include "nconv/PcxEncoder.h"
 #include "nconv/Quantize.h"
@@ -63,8 +64,8 @@ nconv::PcxEncodeOptions optionsFrom(const nconv::PcxInfo& info) {
 } // namespace
 
 std::string convert(const Request& request) {
-    const fs::path input(request.input);
-    const fs::path output(request.output);
+    const fs::path input = platform::pathFromUtf8(request.input);
+    const fs::path output = platform::pathFromUtf8(request.output);
     std::error_code error;
     if (fs::is_directory(output, error)) {
         return "output " + request.output + " is a folder";

@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "Conversion.h"
 #include "LargePageHeap.h"
+#include "Platform.h"
 
 #include <cstdio>
 #include <exception>
@@ -37,7 +38,7 @@ void report(const std::string& input, const std::string& reason) {
 
 int main(int argc, char** argv) {
     nconvert::prepareHeap();
-    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const std::vector<std::string> arguments = nconvert::platform::startProgram(argc, argv);
     const nconvert::ParsedCommandLine parsed = nconvert::parseCommandLine(arguments);
     switch (parsed.action) {
     case nconvert::ParsedCommandLine::Action::Help:

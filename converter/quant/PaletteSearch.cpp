@@ -58,7 +58,7 @@ SearchAxis principalAxis(const std::vector<std::array<double, 3>>& colors,
     }
     std::array<std::int64_t, 3> direction{};
     for (std::size_t a = 0; a < 3; ++a) {
-        direction[a] = static_cast<std::int64_t>(std::llround(vector[a] * kAxisScale));
+        direction[a] = std::llround(vector[a] * kAxisScale);
     }
     if (direction[0] != 0 || direction[1] != 0 || direction[2] != 0) {
         axis.direction = direction;

@@ -397,8 +397,7 @@ IndexedImage finishRemap(const RgbImage& image, std::vector<Rgb> palette,
     if (bytePriceShare > 0.0 && meanNearestError > 0.0) {
         // Priced against the image's own error, so a fine palette is not spoiled for a few
         // bytes and a coarse one is not spared them.
-        const auto bytePrice =
-            static_cast<std::int64_t>(std::llround(bytePriceShare * meanNearestError));
+        const std::int64_t bytePrice = std::llround(bytePriceShare * meanNearestError);
         planRuns(image, out.palette, RunPrice{bytePrice, bytePrice}, out.indices, team);
         refitPalette(image, out, team);
     }

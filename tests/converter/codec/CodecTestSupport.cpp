@@ -5,7 +5,12 @@
 #include <fstream>
 #include <iterator>
 #include <random>
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #endif
 
@@ -115,28 +120,103 @@ decodeWithReferences(const std::vector<fs::path>& files) {
     return decodes;
 }
 
-ProgramRun runProgram(const fs::path& program, const std::vector<std::string>& arguments) {
-    TempDir capture;
-    auto quoted = [](const std::string& text) {
-        std::string out = "'";
-        for (const char c : text) {
-            out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+std::string utf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+#ifdef _WIN32
+
+namespace {
+
+std::wstring wide(const std::string& text) {
+    return fs::path(std::u8string(text.begin(), text.end())).wstring();
+}
+
+// One argument as the C runtime and CommandLineToArgvW split it again: backslashes are literal
+// except before a quote.
+std::wstring quotedArgument(const std::wstring& text) {
+    std::wstring out = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : text) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
         }
-        return out + "'";
+        out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(2 * backslashes, L'\\');
+    return out + L"\"";
+}
+
+HANDLE inheritableFile(const fs::path& path) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// CreateProcessW rather than a shell: cmd.exe quoting and code pages would garble the names.
+int runAndWait(const fs::path& program, const std::vector<std::string>& arguments,
+               const fs::path& out, const fs::path& err) {
+    std::wstring commandLine = quotedArgument(fs::absolute(program).make_preferred().wstring());
+    for (const std::string& argument : arguments) {
+        commandLine += L" " + quotedArgument(wide(argument));
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = inheritableFile(out);
+    startup.hStdError = inheritableFile(err);
+    PROCESS_INFORMATION process{};
+    const bool started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &startup, &process);
+    CloseHandle(startup.hStdOutput);
+    CloseHandle(startup.hStdError);
+    if (!started) {
+        return -1;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(exitCode);
+}
+
+} // namespace
+
+#else
+
+namespace {
+
+int runAndWait(const fs::path& program, const std::vector<std::string>& arguments,
+               const fs::path& out, const fs::path& err) {
+    auto quoted = [](const std::string& text) {
+        std::string result = "'";
+        for (const char c : text) {
+            result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        }
+        return result + "'";
     };
     std::string command = quoted(program.string());
     for (const std::string& argument : arguments) {
         command += " " + quoted(argument);
     }
-    command += " >" + quoted((capture.path() / "out").string()) + " 2>" +
-               quoted((capture.path() / "err").string());
+    command += " >" + quoted(out.string()) + " 2>" + quoted(err.string());
     const int status = std::system(command.c_str());
-    ProgramRun run;
-#ifdef _WIN32
-    run.exitCode = status;
-#else
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
 #endif
+
+ProgramRun runProgram(const fs::path& program, const std::vector<std::string>& arguments) {
+    TempDir capture;
+    ProgramRun run;
+    run.exitCode = runAndWait(program, arguments, capture.path() / "out", capture.path() / "err");
     const Bytes out = readFile(capture.path() / "out").value_or(Bytes{});
     const Bytes err = readFile(capture.path() / "err").value_or(Bytes{});
     run.out.assign(out.begin(), out.end());

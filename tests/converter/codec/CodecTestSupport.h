@@ -57,6 +57,9 @@ struct ReferenceDecodes {
 [[nodiscard]] std::optional<std::vector<ReferenceDecodes>>
 decodeWithReferences(const std::vector<fs::path>& files);
 
+/// The path's name as UTF-8, the form a program's arguments take everywhere.
+[[nodiscard]] std::string utf8(const fs::path& path);
+
 /// What a finished program left: its exit code and everything it wrote.
 struct ProgramRun {
     int exitCode = -1;
@@ -64,7 +67,7 @@ struct ProgramRun {
     std::string err;
 };
 
-/// Runs program with arguments (each passed as one argument, quoted for the shell).
+/// Runs program with arguments (UTF-8, each passed as one argument exactly).
 [[nodiscard]] ProgramRun runProgram(const fs::path& program,
                                     const std::vector<std::string>& arguments);
 

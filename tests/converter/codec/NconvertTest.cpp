@@ -16,13 +16,18 @@ using namespace codectest;
 
 fs::path nconvertPath() {
     const char* dir = std::getenv("VANTOREL_APP_DIR");
-    return fs::path(dir != nullptr ? dir : ".") / "nconvert";
+#ifdef _WIN32
+    const char* program = "nconvert.exe";
+#else
+    const char* program = "nconvert";
+#endif
+    return fs::path(dir != nullptr ? dir : ".") / program;
 }
 
 std::vector<std::string> folderContents(const fs::path& dir) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) {
-        names.push_back(entry.path().filename().string());
+        names.push_back(utf8(entry.path().filename()));
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -144,12 +149,41 @@ TEST_F(Nconvert, FailsWithOneLineAndNoOutput) {
         EXPECT_NE(result.exitCode, 0) << c.name;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1)
             << c.name << ": " << result.err;
+        EXPECT_EQ(result.err.find('\r'), std::string::npos) << c.name;
         EXPECT_NE(result.err.find(c.inputNamed), std::string::npos) << c.name << ": " << result.err;
         EXPECT_FALSE(fs::exists(out)) << c.name;
         EXPECT_EQ(readFile(m_input), m_inputBytes) << c.name;
     }
     EXPECT_EQ(folderContents(m_dir.path()),
               (std::vector<std::string>{"broken.pcx", "d.pcx", "in put.pcx"}));
+}
+
+// Names no single code page spells: accents, Greek, and a character outside the Basic
+// Multilingual Plane (a surrogate pair in a Windows path).
+TEST_F(Nconvert, ReadsAndWritesNamesInAnyScript) {
+    const fs::path inFolder = m_dir.path() / u8"fotografía δ";
+    const fs::path outFolder = m_dir.path() / u8"carpeta ñ ψ 🖼";
+    fs::create_directory(inFolder);
+    fs::create_directory(outFolder);
+    const fs::path input = inFolder / u8"entrée-Ωμέγα.pcx";
+    const fs::path output = outFolder / u8"résumé 𝄞.pcx";
+    writeFile(input, m_inputBytes);
+    writeFile(output, Bytes{1, 2, 3}); // an earlier result is replaced
+
+    const ProgramRun written = run({"-colors", "16", "-o", utf8(output), utf8(input)});
+    EXPECT_EQ(written.exitCode, 0) << written.err;
+    const nconv::DecodedPcx decoded = nconv::decodePcx(readFile(output).value_or(Bytes{}));
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_EQ(decoded.info.width, 40u);
+    EXPECT_EQ(folderContents(outFolder), std::vector<std::string>{utf8(output.filename())});
+
+    // A refusal names the input as given, in the same script.
+    const fs::path missing = inFolder / u8"ψ-nope.pcx";
+    const ProgramRun refused = run({"-o", utf8(outFolder / "new.pcx"), utf8(missing)});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find(utf8(missing)), std::string::npos) << refused.err;
+    EXPECT_EQ(folderContents(outFolder), std::vector<std::string>{utf8(output.filename())});
+    EXPECT_EQ(readFile(input), m_inputBytes);
 }
 
 TEST_F(Nconvert, HelpAndVersionPrintAndSucceed) {

@@ -1,0 +1,53 @@
+// The converter's file writing: a taken name is never opened, and a file that cannot be moved
+// into place leaves nothing behind.
+#include "AtomicFile.h"
+#include "CodecTestSupport.h"
+#include "Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+using namespace codectest;
+
+TEST(AtomicFile, ANewFileNeverOpensOrTruncatesAnExistingOne) {
+    TempDir dir;
+    const fs::path taken = dir.path() / u8"ocupado-ψ.tmp";
+    const Bytes before{7, 7, 7};
+    writeFile(taken, before);
+    errno = 0;
+    EXPECT_EQ(nconvert::platform::createNewFile(taken), nullptr);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(readFile(taken), before);
+
+    const fs::path fresh = dir.path() / u8"nuevo-ψ.tmp";
+    std::FILE* file = nconvert::platform::createNewFile(fresh);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(std::fwrite("a\n", 1, 2, file), 2u);
+    EXPECT_EQ(std::fclose(file), 0);
+    EXPECT_EQ(readFile(fresh), (Bytes{'a', '\n'})); // binary: no CR added
+#ifndef _WIN32
+    EXPECT_EQ(fs::status(fresh).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+#endif
+}
+
+TEST(AtomicFile, AFailedRenameLeavesNothingBehind) {
+    TempDir dir;
+    // A folder that holds something cannot be replaced by a file on any system.
+    const fs::path target = dir.path() / u8"destino ñ.pcx";
+    fs::create_directory(target);
+    writeFile(target / "inside", Bytes{1});
+    const Bytes bytes(1000, 0x55);
+    EXPECT_NE(nconvert::writeFileAtomically(target, bytes), "");
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        left.push_back(entry.path());
+    }
+    EXPECT_EQ(left, std::vector<fs::path>{target});
+    EXPECT_EQ(readFile(target / "inside"), Bytes{1});
+}
+
+} // namespace
