@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages needed to build, run and test Vantorel. Safe to run again.
+# With --bench also the photographs the converter benchmark takes its dark set from.
 set -euo pipefail
 
 packages=(
@@ -7,7 +8,11 @@ packages=(
     qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth at-spi2-core
     python3 python3-pil python3-numpy imagemagick graphicsmagick netpbm pngquant time
+    libjxl-devtools
 )
+if [ "${1:-}" = "--bench" ]; then
+    packages+=(stellarium-data)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
