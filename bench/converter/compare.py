@@ -139,6 +139,7 @@ DARK_MIN_PIXELS = 250_000
 DARK_MIN_SHARE = 0.4  # of pixels with no channel above DARK_LEVEL
 DARK_LEVEL = 24
 DARK_MIN_COLOURS = 30_000
+DARK_MAX_PHOTOS = 24  # as many as the corpus sets hold (64 qualify)
 
 
 def distinct_colours(rgb):
@@ -169,7 +170,8 @@ def make_small_set(corpus, scratch, limit):
 
 def make_dark_set(scratch, limit):
     """stellarium-data's colour photographs of at least 0.25 MP where 40 % or more of the pixels
-    are near black, as 24-bit PCX."""
+    are near black, as 24-bit PCX: the first 24 in name order."""
+    limit = min(limit, DARK_MAX_PHOTOS) if limit else DARK_MAX_PHOTOS
     if not DARK_FOLDER.is_dir():
         sys.exit(f"{DARK_FOLDER} is missing: install the Debian package stellarium-data "
                  "(tools/install-deps.sh --bench)")
