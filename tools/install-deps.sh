@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages needed to build, run and test Vantorel. Safe to run again.
+# With --bench also the photographs the converter benchmark takes its dark set from.
 set -euo pipefail
 
 packages=(
@@ -9,7 +10,11 @@ packages=(
     python3 python3-pil python3-numpy imagemagick graphicsmagick netpbm pngquant time
     dpkg-dev file lintian desktop-file-utils appstream
     g++-mingw-w64-x86-64-posix wine64
+    libjxl-devtools
 )
+if [ "${1:-}" = "--bench" ]; then
+    packages+=(stellarium-data)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,11 @@
 #!/usr/bin/python3
 """Runs nconvert and the colour reducers a user could pick instead on the same photographs, in one
-run and alternating, checks every output, and prints one table per input set and colour count."""
+run and alternating, checks every output, scores it against the original (PSNR and SSIM here;
+Butteraugli and SSIMULACRA from libjxl's tools once the timed runs are over) and prints one table
+per input set and colour count, and a summary against the converter's targets."""
 import argparse
+import concurrent.futures
+import re
 import datetime
 import os
 import shutil
@@ -126,12 +130,93 @@ def pcx_size_of_png(png, scratch):
     return target.stat().st_size
 
 
+# Dark photographs with large near-black areas: the astronomy pictures of Debian's
+# stellarium-data (nebulae and galaxies on a black sky).
+DARK_FOLDER = Path("/usr/share/stellarium/nebulae/default")
+SMALL_AREAS_MP = [0.12, 0.2, 0.28, 0.36]
+SMALL_MIN_COLOURS = 50_000
+DARK_MIN_PIXELS = 250_000
+DARK_MIN_SHARE = 0.4  # of pixels with no channel above DARK_LEVEL
+DARK_LEVEL = 24
+DARK_MIN_COLOURS = 30_000
+DARK_MAX_PHOTOS = 24  # as many as the corpus sets hold (64 qualify)
+
+
+def distinct_colours(rgb):
+    flat = np.asarray(rgb, dtype=np.uint32).reshape(-1, 3)
+    return len(np.unique((flat[:, 0] << 16) | (flat[:, 1] << 8) | flat[:, 2]))
+
+
+def make_small_set(corpus, scratch, limit):
+    """The corpus photographs shrunk with Lanczos filtering to 0.12-0.36 MP (cycling), keeping
+    those that end up with at least 50,000 distinct colours."""
+    folder = scratch / "sets" / "small-rich"
+    folder.mkdir(parents=True)
+    sources = []
+    for index, photo in enumerate(sorted((corpus / "photos-pcx").glob("*.pcx"))):
+        with Image.open(photo) as image:
+            rgb = image.convert("RGB")
+        scale = (SMALL_AREAS_MP[index % len(SMALL_AREAS_MP)] * 1e6 / (rgb.width * rgb.height)) ** 0.5
+        small = rgb.resize((round(rgb.width * scale), round(rgb.height * scale)), Image.LANCZOS)
+        if distinct_colours(small) < SMALL_MIN_COLOURS:
+            continue
+        target = folder / photo.name
+        small.save(target, format="PCX")
+        sources.append(target)
+        if limit and len(sources) == limit:
+            break
+    return sources
+
+
+def make_dark_set(scratch, limit):
+    """stellarium-data's colour photographs of at least 0.25 MP where 40 % or more of the pixels
+    are near black, as 24-bit PCX: the first 24 in name order."""
+    limit = min(limit, DARK_MAX_PHOTOS) if limit else DARK_MAX_PHOTOS
+    if not DARK_FOLDER.is_dir():
+        sys.exit(f"{DARK_FOLDER} is missing: install the Debian package stellarium-data "
+                 "(tools/install-deps.sh --bench)")
+    folder = scratch / "sets" / "dark-sky"
+    folder.mkdir(parents=True)
+    sources = []
+    for picture in sorted(DARK_FOLDER.glob("*.png")):
+        with Image.open(picture) as image:
+            if image.mode != "RGB" or image.width * image.height < DARK_MIN_PIXELS:
+                continue
+            rgb = image.convert("RGB")
+        pixels = np.asarray(rgb)
+        if np.array_equal(pixels[..., 0], pixels[..., 1]) and np.array_equal(pixels[..., 1],
+                                                                             pixels[..., 2]):
+            continue
+        if np.mean(pixels.max(axis=2) <= DARK_LEVEL) < DARK_MIN_SHARE:
+            continue
+        if distinct_colours(pixels) < DARK_MIN_COLOURS:
+            continue
+        target = folder / (picture.stem + ".pcx")
+        rgb.save(target, format="PCX")
+        sources.append(target)
+        if limit and len(sources) == limit:
+            break
+    return sources
+
+
+def set_sources(name, corpus, scratch, limit):
+    if name == "small-rich":
+        return make_small_set(corpus, scratch, limit)
+    if name == "dark-sky":
+        return make_dark_set(scratch, limit)
+    sources = sorted((corpus / name).glob("*.pcx"))
+    return sources[:limit] if limit else sources
+
+
 def measure_set(name, sources, colour_counts, tools, nconvert, roundtrip, scratch, repeat):
-    results = {}  # (colors, tool) -> lists
+    """Times every tool on every photo and keeps each output as PNG for the perceptual pass."""
+    results = {}  # (colors, tool) -> lists, one item per photo in sources' order
     floor = {"seconds": [], "memory": []}
     pngs = {}
+    kept = scratch / "kept" / name
+    kept.mkdir(parents=True)
     for source in sources:
-        png = scratch / (source.stem + ".png")
+        png = kept / (source.stem + ".png")
         with Image.open(source) as image:
             image.convert("RGB").save(png)
         pngs[source] = png
@@ -157,22 +242,94 @@ def measure_set(name, sources, colour_counts, tools, nconvert, roundtrip, scratc
                 reduced = check_output(out, colors, original.shape)
                 size = pcx_size_of_png(out, scratch) if tool == "pngquant" else out.stat().st_size
                 entry = results.setdefault((colors, tool), {
-                    "seconds": [], "memory": [], "psnr": [], "ssim": [], "bytes": 0})
+                    "seconds": [], "memory": [], "psnr": [], "ssim": [], "bytes": 0,
+                    "photos": [], "kept": [], "reference": []})
                 entry["seconds"].append(min(times))
                 entry["memory"].append(memory)
                 entry["psnr"].append(psnr(original, reduced))
                 entry["ssim"].append(ssim(original, reduced))
                 entry["bytes"] += size
+                entry["photos"].append(source.stem)
+                entry["reference"].append(pngs[source])
+                if np.array_equal(original, reduced):
+                    entry["kept"].append(None)  # identical: both distances are 0
+                else:
+                    copy = kept / f"{source.stem}-{colors}-{tool}.png"
+                    Image.fromarray(reduced.astype(np.uint8)).save(copy)
+                    entry["kept"].append(copy)
         print(f"  {name}: {source.name} done", file=sys.stderr, flush=True)
     return results, floor
+
+
+def butteraugli(reference, distorted):
+    """Butteraugli's 3-norm (lower is closer); butteraugli_main prints the max norm, then it."""
+    process = subprocess.run(["butteraugli_main", str(reference), str(distorted)],
+                             capture_output=True, text=True, check=True)
+    match = re.search(r"3-norm:\s*([0-9.eE+-]+)", process.stdout)
+    if match is None:
+        raise RuntimeError(f"butteraugli_main printed no 3-norm: {process.stdout!r}")
+    return float(match.group(1))
+
+
+def ssimulacra(reference, distorted):
+    """SSIMULACRA (lower is closer)."""
+    process = subprocess.run(["ssimulacra_main", str(reference), str(distorted)],
+                             capture_output=True, text=True, check=True)
+    return float(process.stdout.split()[0])
+
+
+def score_perceptually(results):
+    """Adds Butteraugli and SSIMULACRA to every result, on every core, after all timing."""
+    jobs = {}
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 1) as pool:
+        for key, entry in results.items():
+            for i, (reference, kept) in enumerate(zip(entry["reference"], entry["kept"])):
+                if kept is not None:
+                    jobs[(key, i, "butteraugli")] = pool.submit(butteraugli, reference, kept)
+                    jobs[(key, i, "ssimulacra")] = pool.submit(ssimulacra, reference, kept)
+        for key, entry in results.items():
+            for measure in ("butteraugli", "ssimulacra"):
+                entry[measure] = [
+                    jobs[(key, i, measure)].result() if kept is not None else 0.0
+                    for i, kept in enumerate(entry["kept"])]
+
+
+# Higher is better for PSNR and SSIM, lower for the two perceptual distances.
+MEASURES = [("psnr", "PSNR", 1), ("ssim", "SSIM", 1), ("butteraugli", "Butteraugli", -1),
+            ("ssimulacra", "SSIMULACRA", -1)]
+
+
+def losses_to(results, colors, peer):
+    """Per measure, on how many photos ours scores worse than peer."""
+    ours, theirs = results[(colors, "ours")], results[(colors, peer)]
+    counts = {}
+    for key, _, sign in MEASURES:
+        counts[key] = sum(1 for a, b in zip(ours[key], theirs[key]) if sign * (a - b) < 0)
+    return counts
+
+
+def worst_ssim_shortfall(results, colors, peer):
+    """The largest amount by which one photo's SSIM of ours falls below peer's, and the photo."""
+    ours, theirs = results[(colors, "ours")], results[(colors, peer)]
+    gaps = [(b - a, photo) for a, b, photo in zip(ours["ssim"], theirs["ssim"], ours["photos"])]
+    return max(gaps)
+
+
+def time_ratios(results, colors, peer):
+    """Ours over peer: the ratio of medians, and the largest per-photo ratio with its photo."""
+    ours, theirs = results[(colors, "ours")], results[(colors, peer)]
+    median = statistics.median(ours["seconds"]) / statistics.median(theirs["seconds"])
+    slowest = max((a / b, photo)
+                  for a, b, photo in zip(ours["seconds"], theirs["seconds"], ours["photos"]))
+    return median, slowest
 
 
 def table(name, colors, results, floor, tools, image_count):
     ours = statistics.median(results[(colors, "ours")]["seconds"])
     lines = [f"**{name}, {colors} colours** ({image_count} images)", "",
-             "| tool | median s/image | time / ours | mean PSNR dB | mean SSIM | total bytes "
-             "| bytes / ours | peak MiB |",
-             "|---|---:|---:|---:|---:|---:|---:|---:|"]
+             "| tool | median s/image | time / ours | mean PSNR dB | mean SSIM | mean Butteraugli "
+             "| mean SSIMULACRA | total bytes | bytes / ours | peak MiB |",
+             "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
     ours_bytes = results[(colors, "ours")]["bytes"]
     for tool in tools:
         r = results[(colors, tool)]
@@ -180,11 +337,44 @@ def table(name, colors, results, floor, tools, image_count):
         lines.append(
             f"| {LABELS[tool]} | {median:.3f} | {median / ours:.2f} | "
             f"{statistics.mean(r['psnr']):.2f} | {statistics.mean(r['ssim']):.4f} | "
+            f"{statistics.mean(r['butteraugli']):.3f} | {statistics.mean(r['ssimulacra']):.4f} | "
             f"{r['bytes']} | {r['bytes'] / ours_bytes:.3f} | {max(r['memory']) / 1024:.1f} |")
     median = statistics.median(floor["seconds"])
-    lines.append(f"| {LABELS['floor']} | {median:.3f} | {median / ours:.2f} | | | | | "
+    lines.append(f"| {LABELS['floor']} | {median:.3f} | {median / ours:.2f} | | | | | | | "
                  f"{max(floor['memory']) / 1024:.1f} |")
+    losses = losses_to(results, colors, "pngquant")
+    lines += ["", "Photos where ours scores worse than pngquant: " + ", ".join(
+        f"{label} {losses[key]}" for key, label, _ in MEASURES) + f" (of {image_count})."]
     return "\n".join(lines)
+
+
+def summary_row(name, colors, results, floor, tools):
+    """One line of the targets table: every number the converter's targets are stated in."""
+    ours = results[(colors, "ours")]
+    peer = results[(colors, "pngquant")]
+    mean = statistics.mean
+    below_im, _ = worst_ssim_shortfall(results, colors, "imagemagick")
+    below_pq, _ = worst_ssim_shortfall(results, colors, "pngquant")
+    smallest_peer = min((results[(colors, t)]["bytes"], t) for t in tools
+                        if t not in ("ours", "pillow-octree"))
+    median_im, (slowest_im, slowest_photo) = time_ratios(results, colors, "imagemagick")
+    over_floor = statistics.median(ours["seconds"]) / statistics.median(floor["seconds"])
+    return (f"| {name} | {colors} | {mean(ours['psnr']):.2f} ({mean(peer['psnr']):.2f}) | "
+            f"{mean(ours['ssim']):.4f} ({mean(peer['ssim']):.4f}) | "
+            f"{mean(ours['butteraugli']):.3f} ({mean(peer['butteraugli']):.3f}) | "
+            f"{max(below_im, below_pq):+.4f} | "
+            f"{ours['bytes'] / smallest_peer[0]:.3f} | {median_im:.2f} | "
+            f"{slowest_im:.2f} ({slowest_photo}) | {over_floor:.2f} |")
+
+
+SUMMARY_HEADER = [
+    "**Against the targets** (ours, pngquant's in brackets; worst SSIM gap: the largest amount "
+    "one photo of ours falls below ImageMagick's or pngquant's; bytes against the smallest peer "
+    "but the fast octree; times against ImageMagick's as the ratio of medians and on the photo "
+    "where the ratio is highest; median against our own decode + encode)", "",
+    "| set | colours | mean PSNR | mean SSIM | mean Butteraugli | worst SSIM gap | bytes / smallest "
+    "peer | median / IM | slowest / IM | median / decode + encode |",
+    "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
 
 
 def scaling(photo, sizes_mp, colour_counts, nconvert, roundtrip, scratch):
@@ -221,7 +411,9 @@ def main():
     parser.add_argument("--nconvert", type=Path, required=True)
     parser.add_argument("--roundtrip", type=Path, required=True)
     parser.add_argument("--colors", type=int, nargs="+", default=[256, 16, 4])
-    parser.add_argument("--sets", nargs="+", default=["photos-pcx", "photos-pcx8"])
+    parser.add_argument("--sets", nargs="+",
+                        default=["photos-pcx", "photos-pcx8", "small-rich", "dark-sky"],
+                        help="corpus folders, or small-rich / dark-sky (made at bench time)")
     parser.add_argument("--limit", type=int, default=0, help="use only the first N photos")
     parser.add_argument("--repeat", type=int, default=1, help="runs per measurement (min kept)")
     parser.add_argument("--scaling", type=int, nargs="*", default=[1, 4, 16, 50],
@@ -229,23 +421,30 @@ def main():
     parser.add_argument("--command", default="", help="the command line to print in the report")
     args = parser.parse_args()
 
-    for tool in ("/usr/bin/convert", "gm", "pngquant"):
+    for tool in ("/usr/bin/convert", "gm", "pngquant", "butteraugli_main", "ssimulacra_main"):
         if shutil.which(tool) is None:
             sys.exit(f"{tool} is not installed (tools/install-deps.sh installs it)")
     scratch = Path(tempfile.mkdtemp(prefix="nconv-bench-"))
     report = [f"Run {datetime.datetime.now().isoformat(timespec='minutes')} on "
               f"{os.cpu_count()} cores: `{args.command}`", ""]
     try:
+        measured = []
         for name in args.sets:
-            sources = sorted((args.corpus / name).glob("*.pcx"))
-            if args.limit:
-                sources = sources[:args.limit]
+            sources = set_sources(name, args.corpus, scratch, args.limit)
             if not sources:
-                sys.exit(f"no PCX files in {args.corpus / name}")
+                sys.exit(f"no photos for the set {name}")
             results, floor = measure_set(name, sources, args.colors, TOOLS, args.nconvert,
                                          args.roundtrip, scratch, args.repeat)
+            measured.append((name, sources, results, floor))
+        print("  scoring with Butteraugli and SSIMULACRA", file=sys.stderr, flush=True)
+        for name, sources, results, floor in measured:
+            score_perceptually(results)
             for colors in args.colors:
                 report += [table(name, colors, results, floor, TOOLS, len(sources)), ""]
+        report += SUMMARY_HEADER
+        for name, sources, results, floor in measured:
+            report += [summary_row(name, colors, results, floor, TOOLS) for colors in args.colors]
+        report += [""]
         if args.scaling:
             photo = sorted((args.corpus / "photos-pcx").glob("*.pcx"))[0]
             report += [scaling(photo, args.scaling, [256, 16], args.nconvert, args.roundtrip,

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the converter in Release and compares it with ImageMagick, GraphicsMagick, Pillow and
 # pngquant on the corpus photos. Extra arguments go to compare.py (e.g. --limit 4 --scaling).
-# The report goes to stdout and to build-bench/converter-bench.md.
+# The report goes to stdout and to build-bench/converter-bench.md. Needs the packages of
+# `tools/install-deps.sh --bench`.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 corpus="${VANTOREL_CORPUS_DIR:-$(pwd)/../shared/corpus}"

@@ -2,6 +2,8 @@
 // integer sums throughout, so the points are the same for any thread count.
 #include "CellMeans.h"
 
+#include "ToneCells.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -23,8 +25,7 @@ struct CellSums {
 };
 
 std::size_t cellOf(const std::uint8_t* pixel) {
-    constexpr unsigned kDrop = 8 - kCellBits;
-    const auto cell = [](std::uint8_t value) { return std::size_t{value} >> kDrop; };
+    const auto cell = [](std::uint8_t value) { return std::size_t{toneCell(value)}; };
     return (cell(pixel[0]) << (2 * kCellBits)) | (cell(pixel[1]) << kCellBits) | cell(pixel[2]);
 }
 

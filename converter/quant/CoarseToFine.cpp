@@ -1,8 +1,9 @@
-// Coarse-to-fine palette search: variance splits and Lloyd iterations on 6-bit cell means, then
+// Coarse-to-fine palette search: variance splits and Lloyd iterations on tone-cell means, then
 // a few Lloyd iterations on the exact colours, each starting from its coarse cell's centre.
 #include "CoarseToFine.h"
 
 #include "LloydRefiner.h"
+#include "ToneCells.h"
 #include "WuSplitter.h"
 
 #include <cstdint>
@@ -13,8 +14,7 @@ namespace {
 
 // Below this many colours the full histogram is cheap enough to solve directly.
 constexpr std::size_t kCoarseFrom = 8192;
-// 5 bits per channel: 16 half steps a cell.
-constexpr int kCellShift = 4;
+// 32 tone cells per channel.
 constexpr int kCellBits = 5;
 
 constexpr LloydSettings kCoarseSettings{64, 5e-4};
@@ -22,7 +22,7 @@ constexpr LloydSettings kFineSettings{6, 1e-3};
 
 std::size_t cellOf(const WeightedPoint& point) {
     const auto cell = [](std::int32_t halfSteps) {
-        return static_cast<std::size_t>(halfSteps >> kCellShift);
+        return static_cast<std::size_t>(toneCell(static_cast<unsigned>(halfSteps >> 1)));
     };
     return (cell(point.x) << (2 * kCellBits)) | (cell(point.y) << kCellBits) | cell(point.z);
 }

@@ -2,6 +2,8 @@
 // sums and sum of squares come from eight table reads, so each candidate cut costs O(1).
 #include "WuSplitter.h"
 
+#include "ToneCells.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -48,8 +50,10 @@ public:
         return sum;
     }
 
-    // Half-step coordinates 0..511 fall into 32 cells of 16 half steps, after the zero plane.
-    static int cellOf(std::int32_t halfSteps) { return (halfSteps >> (9 - kCellBits)) + 1; }
+    // Half-step coordinates fall into the 32 tone cells of their byte value, after the zero plane.
+    static int cellOf(std::int32_t halfSteps) {
+        return static_cast<int>(toneCell(static_cast<unsigned>(halfSteps >> 1))) + 1;
+    }
 
 private:
     [[nodiscard]] const Moments& at(int r, int g, int b) const {
