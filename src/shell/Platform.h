@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QSocketNotifier;
 
@@ -16,11 +17,17 @@ namespace Platform {
 class FolderLock {
 public:
     FolderLock() = default;
-    FolderLock(FolderLock&& other) noexcept;
-    FolderLock& operator=(FolderLock&& other) noexcept;
+    FolderLock(FolderLock&& other) noexcept : m_handle(std::exchange(other.m_handle, kNone)) {}
+    FolderLock& operator=(FolderLock&& other) noexcept {
+        if (this != &other) {
+            release();
+            m_handle = std::exchange(other.m_handle, kNone);
+        }
+        return *this;
+    }
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
-    ~FolderLock();
+    ~FolderLock() { release(); }
 
     /// Holds folder for its owner. Not held when another process holds it, or when folder no
     /// longer names the folder that was locked (it was removed or replaced meanwhile).

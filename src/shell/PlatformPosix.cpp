@@ -58,21 +58,6 @@ void forwardQuitSignal(int) {
 
 } // namespace
 
-FolderLock::FolderLock(FolderLock&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, kNone)) {}
-
-FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
-    if (this != &other) {
-        release();
-        m_handle = std::exchange(other.m_handle, kNone);
-    }
-    return *this;
-}
-
-FolderLock::~FolderLock() {
-    release();
-}
-
 FolderLock FolderLock::hold(const QString& folder) {
     return FolderLock(lockFolder(folder));
 }

@@ -21,21 +21,6 @@ long long openFolder(const QString& folder, DWORD access, DWORD sharing) {
 
 } // namespace
 
-FolderLock::FolderLock(FolderLock&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, kNone)) {}
-
-FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
-    if (this != &other) {
-        release();
-        m_handle = std::exchange(other.m_handle, kNone);
-    }
-    return *this;
-}
-
-FolderLock::~FolderLock() {
-    release();
-}
-
 FolderLock FolderLock::hold(const QString& folder) {
     // Open for listing, sharing everything but deletion: nobody can claim the folder meanwhile.
     return FolderLock(openFolder(folder, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE));

@@ -73,31 +73,24 @@ double meanSsim(const RgbImage& a, const RgbImage& b) {
     const auto height = static_cast<int>(a.height);
     const int outWidth = width - 2 * kRadius;
     const int outHeight = height - 2 * kRadius;
-    // Blurs a per-pixel field rows first, then columns, keeping only the fitting positions.
-    const auto blur = [&](const std::vector<double>& field) {
-        std::vector<double> rows(static_cast<std::size_t>(outWidth * height));
-        for (int y = 0; y < height; ++y) {
+    // One pass of the separable blur: step 1 runs along rows, step srcWidth down columns.
+    const auto pass = [&](const std::vector<double>& in, int srcWidth, int outRows, int step) {
+        std::vector<double> out(static_cast<std::size_t>(outWidth * outRows));
+        for (int y = 0; y < outRows; ++y) {
             for (int x = 0; x < outWidth; ++x) {
                 double sum = 0.0;
                 for (int k = 0; k <= 2 * kRadius; ++k) {
                     sum += taps[static_cast<std::size_t>(k)] *
-                           field[static_cast<std::size_t>(y * width + x + k)];
-                }
-                rows[static_cast<std::size_t>(y * outWidth + x)] = sum / tapSum;
-            }
-        }
-        std::vector<double> out(static_cast<std::size_t>(outWidth * outHeight));
-        for (int y = 0; y < outHeight; ++y) {
-            for (int x = 0; x < outWidth; ++x) {
-                double sum = 0.0;
-                for (int k = 0; k <= 2 * kRadius; ++k) {
-                    sum += taps[static_cast<std::size_t>(k)] *
-                           rows[static_cast<std::size_t>((y + k) * outWidth + x)];
+                           in[static_cast<std::size_t>(y * srcWidth + x + k * step)];
                 }
                 out[static_cast<std::size_t>(y * outWidth + x)] = sum / tapSum;
             }
         }
         return out;
+    };
+    // Blurs a per-pixel field rows first, then columns, keeping only the fitting positions.
+    const auto blur = [&](const std::vector<double>& field) {
+        return pass(pass(field, width, height, 1), outWidth, outHeight, outWidth);
     };
     constexpr double c1 = (0.01 * 255) * (0.01 * 255);
     constexpr double c2 = (0.03 * 255) * (0.03 * 255);
