@@ -11,8 +11,8 @@
 
 namespace nconv::quant {
 
-/// The weight of a pixel in a flat area, against 1 in busy texture. Larger weights pulled the
-/// palette so far towards flat areas that the squared error rose more than the eye gained.
+/// The weight of a pixel in a flat area, against 1 in busy texture. Larger weights moved more
+/// entries into flat areas than the eye gained from.
 inline constexpr std::uint32_t kMaxImportance = 4;
 /// The weights hold for square blocks of this many pixels a side.
 inline constexpr std::uint32_t kBlockSide = 4;
@@ -22,13 +22,10 @@ public:
     ImportanceMap() = default;
     ImportanceMap(std::uint32_t imageWidth, std::uint32_t imageHeight);
 
-    /// The weight (1 to kMaxImportance) of pixel (x, y).
-    [[nodiscard]] std::uint32_t at(std::uint32_t x, std::uint32_t y) const {
-        return m_weights[std::size_t{y / kBlockSide} * m_blocksPerRow + x / kBlockSide];
-    }
     [[nodiscard]] bool empty() const { return m_weights.empty(); }
     [[nodiscard]] std::uint32_t blocksPerRow() const { return m_blocksPerRow; }
     [[nodiscard]] std::uint32_t blockRows() const { return m_blockRows; }
+    /// The weights (1 to kMaxImportance) of the blocks of one row of blocks.
     [[nodiscard]] const std::uint8_t* blockRow(std::uint32_t row) const {
         return m_weights.data() + std::size_t{row} * m_blocksPerRow;
     }
