@@ -22,6 +22,7 @@ struct CellSums {
     std::uint64_t r = 0;
     std::uint64_t g = 0;
     std::uint64_t b = 0;
+    std::uint64_t importance = 0;
 };
 
 std::size_t cellOf(const std::uint8_t* pixel) {
@@ -30,7 +31,7 @@ std::size_t cellOf(const std::uint8_t* pixel) {
 }
 
 // Runs of one colour, common in flat and upscaled images, are added once.
-void addPixels(const std::uint8_t* pixels, std::size_t begin, std::size_t end,
+void addPixels(const std::uint8_t* pixels, std::size_t begin, std::size_t end, std::uint64_t weight,
                std::vector<CellSums>& grid) {
     std::size_t i = begin;
     while (i < end) {
@@ -45,25 +46,51 @@ void addPixels(const std::uint8_t* pixels, std::size_t begin, std::size_t end,
         cell.r += run * pixel[0];
         cell.g += run * pixel[1];
         cell.b += run * pixel[2];
+        cell.importance += run * weight;
         i += run;
+    }
+}
+
+// One row, in stretches of blocks that share a weight (flat areas are long stretches).
+void addRow(const RgbImage& image, std::size_t y, const ImportanceMap& importance,
+            std::vector<CellSums>& grid) {
+    const std::size_t width = image.width;
+    const std::uint8_t* row = image.pixels.data() + y * width * 3;
+    if (importance.empty()) {
+        addPixels(row, 0, width, 1, grid);
+        return;
+    }
+    const std::uint8_t* weights = importance.blockRow(static_cast<std::uint32_t>(y / kBlockSide));
+    const std::size_t blocks = importance.blocksPerRow();
+    std::size_t block = 0;
+    while (block < blocks) {
+        std::size_t end = block + 1;
+        while (end < blocks && weights[end] == weights[block]) {
+            ++end;
+        }
+        addPixels(row, block * kBlockSide, std::min(width, end * kBlockSide), weights[block], grid);
+        block = end;
     }
 }
 
 } // namespace
 
-std::vector<WeightedPoint> cellMeans(const RgbImage& image, WorkerTeam& team) {
-    const std::size_t pixelCount = image.pixels.size() / 3;
-    const std::size_t jobs = (pixelCount + kPixelsPerJob - 1) / kPixelsPerJob;
+CellPoints cellMeans(const RgbImage& image, const ImportanceMap& importance, WorkerTeam& team) {
+    const std::size_t rowsPerJob =
+        std::max<std::size_t>(1, kPixelsPerJob / std::max(1u, image.width));
+    const std::size_t jobs = (image.height + rowsPerJob - 1) / rowsPerJob;
     std::vector<std::vector<CellSums>> workerGrids(team.size());
     team.run(jobs, [&](std::size_t job, unsigned worker) {
         std::vector<CellSums>& grid = workerGrids[worker];
         if (grid.empty()) {
             grid.resize(kCellCount);
         }
-        addPixels(image.pixels.data(), job * kPixelsPerJob,
-                  std::min(pixelCount, (job + 1) * kPixelsPerJob), grid);
+        const std::size_t end = std::min<std::size_t>(image.height, (job + 1) * rowsPerJob);
+        for (std::size_t y = job * rowsPerJob; y < end; ++y) {
+            addRow(image, y, importance, grid);
+        }
     });
-    std::vector<WeightedPoint> points;
+    CellPoints cells;
     for (std::size_t c = 0; c < kCellCount; ++c) {
         CellSums cell;
         for (const std::vector<CellSums>& grid : workerGrids) {
@@ -74,6 +101,7 @@ std::vector<WeightedPoint> cellMeans(const RgbImage& image, WorkerTeam& team) {
             cell.r += grid[c].r;
             cell.g += grid[c].g;
             cell.b += grid[c].b;
+            cell.importance += grid[c].importance;
         }
         if (cell.count == 0) {
             continue;
@@ -82,10 +110,13 @@ std::vector<WeightedPoint> cellMeans(const RgbImage& image, WorkerTeam& team) {
         const auto mean = [&](std::uint64_t sum) {
             return static_cast<std::int32_t>((4 * sum + cell.count) / (2 * cell.count));
         };
-        points.push_back(WeightedPoint{mean(cell.r), mean(cell.g), mean(cell.b),
-                                       static_cast<std::uint32_t>(cell.count)});
+        cells.points.push_back(WeightedPoint{mean(cell.r), mean(cell.g), mean(cell.b),
+                                             static_cast<std::uint32_t>(cell.count)});
+        if (!importance.empty()) {
+            cells.layoutWeights.push_back(static_cast<std::uint32_t>(cell.importance));
+        }
     }
-    return points;
+    return cells;
 }
 
 } // namespace nconv::quant

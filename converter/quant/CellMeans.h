@@ -2,16 +2,26 @@
 // for small palettes, and far cheaper than counting every exact colour.
 #pragma once
 
+#include "PixelImportance.h"
 #include "WeightedPoint.h"
 #include "WorkerTeam.h"
 #include "nconv/Image.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace nconv::quant {
 
-/// One point per occupied cell, at the mean of its pixels in half steps (rounded), weighted by
-/// their count, in cell order. Needs a consistent image (see isConsistent).
-[[nodiscard]] std::vector<WeightedPoint> cellMeans(const RgbImage& image, WorkerTeam& team);
+struct CellPoints {
+    /// One point per occupied cell, at the mean of its pixels in half steps (rounded), weighted
+    /// by their count, in cell order.
+    std::vector<WeightedPoint> points;
+    /// Per point, its pixels' summed importance; empty when no importance was given.
+    std::vector<std::uint32_t> layoutWeights;
+};
+
+/// The cell means of a consistent image (see isConsistent).
+[[nodiscard]] CellPoints cellMeans(const RgbImage& image, const ImportanceMap& importance,
+                                   WorkerTeam& team);
 
 } // namespace nconv::quant

@@ -84,6 +84,24 @@ std::vector<std::array<double, 3>> findCoarseCentres(const std::vector<WeightedP
         .centres;
 }
 
+std::vector<std::array<double, 3>> findCellCentres(const std::vector<WeightedPoint>& cells,
+                                                   const std::vector<std::uint32_t>& layoutWeights,
+                                                   std::size_t targetCount, WorkerTeam& team) {
+    if (layoutWeights.size() != cells.size()) {
+        return findCoarseCentres(cells, targetCount, team);
+    }
+    std::vector<WeightedPoint> laidOut = cells;
+    for (std::size_t i = 0; i < laidOut.size(); ++i) {
+        laidOut[i].weight = layoutWeights[i];
+    }
+    BoxSplit split = splitByVariance(laidOut, static_cast<int>(targetCount));
+    LloydResult layout = refineByLloyd(laidOut, std::move(split.centres), split.boxOfPoint,
+                                       targetCount, team, kCoarseSettings);
+    return refineByLloyd(cells, std::move(layout.centres), layout.assignment, targetCount, team,
+                         kFineSettings)
+        .centres;
+}
+
 LloydResult findCentres(const std::vector<WeightedPoint>& points, std::size_t targetCount,
                         WorkerTeam& team, const std::vector<std::uint32_t>& layoutWeights) {
     const int boxes = static_cast<int>(targetCount);

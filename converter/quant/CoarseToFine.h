@@ -22,6 +22,13 @@ inline constexpr std::size_t kCoarseOnlyUpTo = 16;
 findCoarseCentres(const std::vector<WeightedPoint>& cells, std::size_t targetCount,
                   WorkerTeam& team);
 
+/// findCoarseCentres laid out by layoutWeights (per cell, or empty) and then settled by the
+/// cells' own weights, the way findCentres treats its layout weights.
+[[nodiscard]] std::vector<std::array<double, 3>>
+findCellCentres(const std::vector<WeightedPoint>& cells,
+                const std::vector<std::uint32_t>& layoutWeights, std::size_t targetCount,
+                WorkerTeam& team);
+
 /// At most targetCount centres (half-step units) with a low weighted squared error over points,
 /// and which centre each point is nearest to, with the bounds that show it. layoutWeights is
 /// empty or holds per point the weight the coarse solve gives it instead of its own: it decides

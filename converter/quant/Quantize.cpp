@@ -16,6 +16,9 @@ namespace nconv::quant {
 
 namespace {
 
+// Palettes of up to this many entries are laid out by pixel counts alone.
+constexpr std::size_t kMostLaidOutByCount = 4;
+
 std::uint32_t keyOf(const Rgb& color) {
     return (std::uint32_t{color.r} << 16) | (std::uint32_t{color.g} << 8) | color.b;
 }
@@ -128,8 +131,14 @@ IndexedImage quantize(const RgbImage& image, const QuantizeOptions& options) {
     // Small palettes come from the cell means alone, so the exact colours need not be counted.
     if (limit <= quant::kCoarseOnlyUpTo && !image.pixels.empty() &&
         !quant::hasAtMostColours(image, limit)) {
-        const std::vector<Rgb> palette =
-            quant::paletteOf(quant::findCoarseCentres(quant::cellMeans(image, team), limit, team));
+        // Four entries each span a whole tone range; laid out by flatness they left the
+        // highlights and stars of dark photos without one (Butteraugli 12.7 to 13.3 there).
+        const bool laidOutByFlatness = limit > quant::kMostLaidOutByCount;
+        const quant::CellPoints cells = quant::cellMeans(
+            image, laidOutByFlatness ? quant::importanceOf(image, team) : quant::ImportanceMap{},
+            team);
+        const std::vector<Rgb> palette = quant::paletteOf(
+            quant::findCellCentres(cells.points, cells.layoutWeights, limit, team));
         return quant::remapImage(image, palette, options.dither, bytePriceShare(palette.size()),
                                  team);
     }
