@@ -335,13 +335,13 @@ double bytePriceShareFor(std::size_t paletteSize) {
     }
     // Measured on the corpus photos, on a log scale of palette size in between; fewer colours
     // leave more room. Below 16 colours a higher price saved bytes where there were plenty to
-    // spare and cost SSIM that the eye notices (0.008 on photographs at 4 colours). At 16 it
-    // flattened the faint texture of dark skies: 0.45 there cost one photo 0.016 of SSIM.
+    // spare and cost SSIM that the eye notices: 0.45 at 4 colours cost 0.002 to 0.004 of the
+    // mean on photographs, and at 16 it flattened the faint texture of dark skies (0.016 on one).
     struct Point {
         double log2Size;
         double share;
     };
-    constexpr Point kPoints[] = {{2.0, 0.45}, {4.0, 0.18}, {8.0, 0.10}};
+    constexpr Point kPoints[] = {{2.0, 0.25}, {4.0, 0.18}, {8.0, 0.10}};
     const double x = std::log2(static_cast<double>(std::max<std::size_t>(paletteSize, 4)));
     for (std::size_t i = 1; i < std::size(kPoints); ++i) {
         if (x <= kPoints[i].log2Size) {
