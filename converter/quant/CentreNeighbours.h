@@ -63,6 +63,24 @@ public:
         return gaps;
     }
 
+    /// Per centre, the largest of moved over its listed neighbours: after the centres move by
+    /// moved, a colour's distance to a listed neighbour of its centre shrank by at most that.
+    [[nodiscard]] std::vector<double> largestListedMove(const std::vector<double>& moved) const {
+        const std::size_t count = m_beyondList.size();
+        std::vector<double> largest(count, 0.0);
+        for (std::size_t k = 0; k < count; ++k) {
+            const Neighbour* list = m_lists.data() + k * m_listLength;
+            for (std::size_t n = 0; n < m_listLength; ++n) {
+                largest[k] = std::max(largest[k], moved[list[n].index]);
+            }
+        }
+        return largest;
+    }
+
+    /// How far the nearest centre missing from centre k's list is from it (infinite when the
+    /// list holds every other centre).
+    [[nodiscard]] double beyondList(std::size_t k) const { return m_beyondList[k]; }
+
     /// The nearest centre to position, searching the neighbours of own (the centre the colour
     /// belonged to); ties go to the lower index. Distances are squared, as PaletteSearch's.
     [[nodiscard]] Result nearestTwo(const std::array<double, 3>& position, unsigned own) const {

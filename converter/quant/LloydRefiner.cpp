@@ -111,6 +111,7 @@ private:
         m_search.reset(m_centres, m_axis);
         // Lists pay off only when there are many more colours than centres to search for.
         const bool useNeighbours = m_points.size() >= kPointsPerListEntry * m_centres.size();
+        m_listsFresh = useNeighbours;
         if (useNeighbours) {
             m_neighbours.reset(m_centres, m_team);
         }
@@ -234,16 +235,30 @@ private:
                 secondLargest = moved[k];
             }
         }
+        // With the lists of the old positions at hand, a colour's listed rivals loosen its bound
+        // by their own moves only; the unlisted ones are at least as far as the list's end,
+        // less the colour's distance to its centre, before they moved.
+        const bool byLists = m_listsFresh && !grew;
+        const std::vector<double> listedMove =
+            byLists ? m_neighbours.largestListedMove(moved) : std::vector<double>{};
         const std::size_t jobs = (m_points.size() + kPointsPerJob - 1) / kPointsPerJob;
         m_team.run(jobs, [&](std::size_t job, unsigned) {
             const std::size_t end = std::min(m_points.size(), (job + 1) * kPointsPerJob);
             for (std::size_t i = job * kPointsPerJob; i < end; ++i) {
                 const std::size_t own = m_assignment[i];
+                const double anyMove = own == farthest ? secondLargest : largest;
+                if (byLists) {
+                    const double unlisted =
+                        std::max(m_lower[i], m_neighbours.beyondList(own) - m_upper[i]);
+                    m_lower[i] = std::min(m_lower[i] - listedMove[own], unlisted - anyMove);
+                } else {
+                    // A new centre can be anywhere: nothing is known about the distance to it.
+                    m_lower[i] = grew ? 0.0 : m_lower[i] - anyMove;
+                }
                 m_upper[i] += moved[own];
-                // A new centre can be anywhere: nothing is known about the distance to it.
-                m_lower[i] = grew ? 0.0 : m_lower[i] - (own == farthest ? secondLargest : largest);
             }
         });
+        m_listsFresh = false;
         return !seeds.empty();
     }
 
@@ -254,6 +269,8 @@ private:
     SearchAxis m_axis;
     PaletteSearch<double> m_search;
     CentreNeighbours m_neighbours;
+    // True while m_neighbours describes the centres before their latest move.
+    bool m_listsFresh = false;
     std::vector<std::uint8_t> m_assignment;
     std::vector<double> m_upper;
     std::vector<double> m_lower;
