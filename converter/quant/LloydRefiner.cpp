@@ -15,8 +15,11 @@ namespace nconv::quant {
 
 namespace {
 
-// Large enough to amortise handing out a job, small enough to balance two or four threads.
-constexpr std::size_t kPointsPerJob = 4096;
+// Large enough to amortise handing out a job, small enough to balance two or four threads; a
+// small histogram (the coarse cells) still gets split into enough jobs to share out.
+constexpr std::size_t kMaxPointsPerJob = 4096;
+constexpr std::size_t kMinPointsPerJob = 256;
+constexpr std::size_t kJobsWanted = 16;
 // Building the neighbour lists costs about as much as searching this many colours per centre.
 constexpr std::size_t kPointsPerListEntry = 32;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -80,7 +83,9 @@ public:
                const std::vector<std::uint8_t>& hints, std::size_t targetCount, WorkerTeam& team)
         : m_points(points), m_centres(std::move(centres)), m_targetCount(targetCount), m_team(team),
           m_axis(axisOf(points)), m_assignment(points.size(), 0), m_upper(points.size(), kInfinity),
-          m_lower(points.size(), 0.0), m_workerSums(team.size()) {
+          m_lower(points.size(), 0.0), m_workerSums(team.size()),
+          m_pointsPerJob(std::clamp((points.size() + kJobsWanted - 1) / kJobsWanted,
+                                    kMinPointsPerJob, kMaxPointsPerJob)) {
         for (std::size_t i = 0; i < points.size() && i < hints.size(); ++i) {
             m_assignment[i] = hints[i] < m_centres.size() ? hints[i] : 0;
         }
@@ -121,11 +126,11 @@ private:
         for (std::vector<ClusterSums>& sums : m_workerSums) {
             sums.assign(centreCount, ClusterSums{});
         }
-        const std::size_t jobs = (m_points.size() + kPointsPerJob - 1) / kPointsPerJob;
+        const std::size_t jobs = (m_points.size() + m_pointsPerJob - 1) / m_pointsPerJob;
         m_team.run(jobs, [&](std::size_t job, unsigned worker) {
             std::vector<ClusterSums>& sums = m_workerSums[worker];
-            const std::size_t end = std::min(m_points.size(), (job + 1) * kPointsPerJob);
-            for (std::size_t i = job * kPointsPerJob; i < end; ++i) {
+            const std::size_t end = std::min(m_points.size(), (job + 1) * m_pointsPerJob);
+            for (std::size_t i = job * m_pointsPerJob; i < end; ++i) {
                 const WeightedPoint& point = m_points[i];
                 const unsigned current = m_assignment[i];
                 if (firstPass) {
@@ -241,10 +246,10 @@ private:
         const bool byLists = m_listsFresh && !grew;
         const std::vector<double> listedMove =
             byLists ? m_neighbours.largestListedMove(moved) : std::vector<double>{};
-        const std::size_t jobs = (m_points.size() + kPointsPerJob - 1) / kPointsPerJob;
+        const std::size_t jobs = (m_points.size() + m_pointsPerJob - 1) / m_pointsPerJob;
         m_team.run(jobs, [&](std::size_t job, unsigned) {
-            const std::size_t end = std::min(m_points.size(), (job + 1) * kPointsPerJob);
-            for (std::size_t i = job * kPointsPerJob; i < end; ++i) {
+            const std::size_t end = std::min(m_points.size(), (job + 1) * m_pointsPerJob);
+            for (std::size_t i = job * m_pointsPerJob; i < end; ++i) {
                 const std::size_t own = m_assignment[i];
                 const double anyMove = own == farthest ? secondLargest : largest;
                 if (byLists) {
@@ -276,6 +281,7 @@ private:
     std::vector<double> m_lower;
     std::vector<std::vector<ClusterSums>> m_workerSums;
     std::vector<ClusterSums> m_totals;
+    std::size_t m_pointsPerJob;
 };
 
 } // namespace
