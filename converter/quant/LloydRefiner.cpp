@@ -40,7 +40,13 @@ double distanceBetween(const Centre& a, const Centre& b) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-SearchAxis axisOf(const std::vector<WeightedPoint>& points) {
+// The axis the full search sorts the centres along. When the neighbour lists will do nearly
+// every search, the centres' own axis prunes as well and spares a pass over all the colours.
+SearchAxis axisOf(const std::vector<WeightedPoint>& points, const std::vector<Centre>& centres,
+                  bool listsSearch) {
+    if (listsSearch) {
+        return principalAxis(centres, std::vector<double>(centres.size(), 1.0));
+    }
     std::vector<Centre> colors;
     std::vector<double> weights;
     colors.reserve(points.size());
@@ -82,7 +88,8 @@ public:
     Refinement(const std::vector<WeightedPoint>& points, std::vector<Centre> centres,
                const std::vector<std::uint8_t>& hints, std::size_t targetCount, WorkerTeam& team)
         : m_points(points), m_centres(std::move(centres)), m_targetCount(targetCount), m_team(team),
-          m_axis(axisOf(points)), m_assignment(points.size(), 0), m_upper(points.size(), kInfinity),
+          m_axis(axisOf(points, m_centres, points.size() >= kPointsPerListEntry * targetCount)),
+          m_assignment(points.size(), 0), m_upper(points.size(), kInfinity),
           m_lower(points.size(), 0.0), m_workerSums(team.size()),
           m_pointsPerJob(std::clamp((points.size() + kJobsWanted - 1) / kJobsWanted,
                                     kMinPointsPerJob, kMaxPointsPerJob)) {
