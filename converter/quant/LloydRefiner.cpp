@@ -15,11 +15,18 @@ namespace nconv::quant {
 
 namespace {
 
-// Large enough to amortise handing out a job, small enough to balance two or four threads; a
-// small histogram (the coarse cells) still gets split into enough jobs to share out.
+// Large enough to amortise handing out a job, small enough to balance two or four threads. A
+// few thousand coarse cells searched among many centres are worth splitting too; among a few
+// centres a pass is so quick that waking the other threads would cost more than it saves.
 constexpr std::size_t kMaxPointsPerJob = 4096;
-constexpr std::size_t kMinPointsPerJob = 256;
 constexpr std::size_t kJobsWanted = 16;
+constexpr std::size_t kPointCentrePairsPerJob = std::size_t{1} << 16;
+
+std::size_t pointsPerJob(std::size_t points, std::size_t centres) {
+    const std::size_t fewest = kPointCentrePairsPerJob / std::max<std::size_t>(centres, 1);
+    return std::clamp((points + kJobsWanted - 1) / kJobsWanted, std::min(fewest, kMaxPointsPerJob),
+                      kMaxPointsPerJob);
+}
 // Building the neighbour lists costs about as much as searching this many colours per centre.
 constexpr std::size_t kPointsPerListEntry = 32;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -91,8 +98,7 @@ public:
           m_axis(axisOf(points, m_centres, points.size() >= kPointsPerListEntry * targetCount)),
           m_assignment(points.size(), 0), m_upper(points.size(), kInfinity),
           m_lower(points.size(), 0.0), m_workerSums(team.size()),
-          m_pointsPerJob(std::clamp((points.size() + kJobsWanted - 1) / kJobsWanted,
-                                    kMinPointsPerJob, kMaxPointsPerJob)) {
+          m_pointsPerJob(pointsPerJob(points.size(), targetCount)) {
         for (std::size_t i = 0; i < points.size() && i < hints.size(); ++i) {
             m_assignment[i] = hints[i] < m_centres.size() ? hints[i] : 0;
         }
