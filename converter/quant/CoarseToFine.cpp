@@ -34,7 +34,8 @@ struct CoarseHistogram {
 };
 
 // Each cell's point sits at the weighted mean of its colours, rounded to a half step.
-CoarseHistogram coarsen(const std::vector<WeightedPoint>& points) {
+CoarseHistogram coarsen(const std::vector<WeightedPoint>& points,
+                        const std::vector<std::uint32_t>& layoutWeights) {
     constexpr std::uint32_t kNone = ~std::uint32_t{0};
     std::vector<std::uint32_t> slotOfCell(std::size_t{1} << (3 * kCellBits), kNone);
     struct Sums {
@@ -46,14 +47,15 @@ CoarseHistogram coarsen(const std::vector<WeightedPoint>& points) {
     std::vector<Sums> sums;
     CoarseHistogram coarse;
     coarse.coarseOf.reserve(points.size());
-    for (const WeightedPoint& point : points) {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const WeightedPoint& point = points[i];
         std::uint32_t& slot = slotOfCell[cellOf(point)];
         if (slot == kNone) {
             slot = static_cast<std::uint32_t>(sums.size());
             sums.emplace_back();
         }
         Sums& cell = sums[slot];
-        const std::int64_t w = point.weight;
+        const std::int64_t w = layoutWeights.empty() ? point.weight : layoutWeights[i];
         cell.weight += w;
         cell.x += w * point.x;
         cell.y += w * point.y;
@@ -83,13 +85,13 @@ std::vector<std::array<double, 3>> findCoarseCentres(const std::vector<WeightedP
 }
 
 LloydResult findCentres(const std::vector<WeightedPoint>& points, std::size_t targetCount,
-                        WorkerTeam& team) {
+                        WorkerTeam& team, const std::vector<std::uint32_t>& layoutWeights) {
     const int boxes = static_cast<int>(targetCount);
     if (points.size() < kCoarseFrom) {
         BoxSplit split = splitByVariance(points, boxes);
         return refineByLloyd(points, std::move(split.centres), split.boxOfPoint, targetCount, team);
     }
-    const CoarseHistogram coarse = coarsen(points);
+    const CoarseHistogram coarse = coarsen(points, layoutWeights);
     if (targetCount <= kCoarseOnlyUpTo) {
         return LloydResult{findCoarseCentres(coarse.points, targetCount, team), {}, {}};
     }

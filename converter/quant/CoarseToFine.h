@@ -23,8 +23,11 @@ findCoarseCentres(const std::vector<WeightedPoint>& cells, std::size_t targetCou
                   WorkerTeam& team);
 
 /// At most targetCount centres (half-step units) with a low weighted squared error over points,
-/// and which centre each point is nearest to, with the bounds that show it.
+/// and which centre each point is nearest to, with the bounds that show it. layoutWeights is
+/// empty or holds per point the weight the coarse solve gives it instead of its own: it decides
+/// where the centres start out, the points' own weights where they settle.
 [[nodiscard]] LloydResult findCentres(const std::vector<WeightedPoint>& points,
-                                      std::size_t targetCount, WorkerTeam& team);
+                                      std::size_t targetCount, WorkerTeam& team,
+                                      const std::vector<std::uint32_t>& layoutWeights = {});
 
 } // namespace nconv::quant

@@ -34,13 +34,14 @@ public:
     }
 
     /// False when the table would need more entries than its limit.
-    bool add(std::uint32_t key, std::uint32_t hash, std::uint32_t count) {
+    bool add(std::uint32_t key, std::uint32_t hash, std::uint32_t count, std::uint32_t importance) {
         std::size_t index = slotIndex(hash);
         const std::size_t mask = m_slots.size() - 1;
         for (;;) {
             Slot& slot = m_slots[index];
             if (slot.keyPlusOne == key + 1) {
                 slot.count += count;
+                slot.importance += importance;
                 return true;
             }
             if (slot.keyPlusOne == 0) {
@@ -58,7 +59,7 @@ public:
                 index = (index + 1) & (m_slots.size() - 1);
             }
         }
-        m_slots[index] = Slot{key + 1, count};
+        m_slots[index] = Slot{key + 1, count, importance};
         ++m_used;
         return true;
     }
@@ -67,7 +68,7 @@ public:
     void forEach(Visit&& visit) const {
         for (const Slot& slot : m_slots) {
             if (slot.keyPlusOne != 0) {
-                visit(slot.keyPlusOne - 1, slot.count);
+                visit(slot.keyPlusOne - 1, slot.count, slot.importance);
             }
         }
     }
@@ -78,6 +79,7 @@ private:
     struct Slot {
         std::uint32_t keyPlusOne = 0;
         std::uint32_t count = 0;
+        std::uint32_t importance = 0;
     };
 
     [[nodiscard]] std::size_t slotIndex(std::uint32_t hash) const {
@@ -116,31 +118,47 @@ std::uint32_t packKey(const std::uint8_t* pixel, std::uint8_t channelMask) {
 
 using PartitionTables = std::array<PartitionTable, kPartitions>;
 
-// Counts pixels [begin, end) into tables. Runs of equal pixels are counted once, which makes
-// flat and upscaled images cheap.
-bool countSlice(const RgbImage& image, std::uint8_t channelMask, std::size_t begin, std::size_t end,
-                PartitionTables& tables) {
-    const std::uint8_t* pixel = image.pixels.data();
-    std::size_t i = begin;
-    while (i < end) {
-        const std::uint32_t key = packKey(pixel + i * 3, channelMask);
-        std::size_t run = 1;
-        while (i + run < end && packKey(pixel + (i + run) * 3, channelMask) == key) {
-            ++run;
-        }
-        i += run;
-        const std::uint32_t hash = hashKey(key);
-        if (!tables[hash >> (32 - kPartitionBits)].add(key, hash,
-                                                       static_cast<std::uint32_t>(run))) {
-            return false;
+// Counts pixels [begin, end) into tables, with their summed importance (their count when there
+// is no map). Runs of equal pixels within a row are looked up once, which makes flat and
+// upscaled images cheap.
+bool countSlice(const RgbImage& image, const ImportanceMap& importance, std::uint8_t channelMask,
+                std::size_t begin, std::size_t end, PartitionTables& tables) {
+    if (begin >= end) {
+        return true;
+    }
+    const std::vector<std::uint8_t> ones(
+        importance.empty() ? (image.width + kBlockSide - 1) / kBlockSide : 0, 1);
+    std::size_t rowStart = begin - begin % image.width;
+    for (; rowStart < end; rowStart += image.width) {
+        const std::uint8_t* const row = image.pixels.data() + rowStart * 3;
+        const std::uint8_t* const weights =
+            importance.empty()
+                ? ones.data()
+                : importance.blockRow(static_cast<std::uint32_t>(rowStart / image.width) /
+                                      kBlockSide);
+        const std::size_t last = std::min(end - rowStart, std::size_t{image.width});
+        std::size_t x = begin > rowStart ? begin - rowStart : 0;
+        while (x < last) {
+            const std::uint32_t key = packKey(row + x * 3, channelMask);
+            std::uint32_t weight = weights[x / kBlockSide];
+            std::size_t next = x + 1;
+            for (; next < last && packKey(row + next * 3, channelMask) == key; ++next) {
+                weight += weights[next / kBlockSide];
+            }
+            const auto run = static_cast<std::uint32_t>(next - x);
+            x = next;
+            const std::uint32_t hash = hashKey(key);
+            if (!tables[hash >> (32 - kPartitionBits)].add(key, hash, run, weight)) {
+                return false;
+            }
         }
     }
     return true;
 }
 
 // One attempt at a given precision; nothing when a table outgrows its limit.
-bool tryBuild(const RgbImage& image, int bitsPerChannel, WorkerTeam& team,
-              ColorHistogram& histogram) {
+bool tryBuild(const RgbImage& image, const ImportanceMap& importance, int bitsPerChannel,
+              WorkerTeam& team, ColorHistogram& histogram) {
     const std::size_t pixelCount = image.pixels.size() / 3;
     const std::size_t limit =
         pixelCount < kMaxEntriesPerPartition ? pixelCount + 1 : kMaxEntriesPerPartition;
@@ -156,7 +174,7 @@ bool tryBuild(const RgbImage& image, int bitsPerChannel, WorkerTeam& team,
     }
     std::vector<char> fitted(std::max<std::size_t>(slices, kPartitions), 1);
     team.run(slices, [&](std::size_t slice, unsigned) {
-        fitted[slice] = countSlice(image, channelMask, pixelCount * slice / slices,
+        fitted[slice] = countSlice(image, importance, channelMask, pixelCount * slice / slices,
                                    pixelCount * (slice + 1) / slices, sliceTables[slice])
                             ? 1
                             : 0;
@@ -167,11 +185,12 @@ bool tryBuild(const RgbImage& image, int bitsPerChannel, WorkerTeam& team,
     PartitionTables& tables = sliceTables.front();
     team.run(kPartitions, [&](std::size_t partition, unsigned) {
         for (std::size_t slice = 1; slice < slices; ++slice) {
-            sliceTables[slice][partition].forEach([&](std::uint32_t key, std::uint32_t count) {
-                if (!tables[partition].add(key, hashKey(key), count)) {
-                    fitted[partition] = 0;
-                }
-            });
+            sliceTables[slice][partition].forEach(
+                [&](std::uint32_t key, std::uint32_t count, std::uint32_t weight) {
+                    if (!tables[partition].add(key, hashKey(key), count, weight)) {
+                        fitted[partition] = 0;
+                    }
+                });
         }
     });
     if (std::find(fitted.begin(), fitted.end(), 0) != fitted.end()) {
@@ -185,8 +204,15 @@ bool tryBuild(const RgbImage& image, int bitsPerChannel, WorkerTeam& team,
     histogram.pixelCount = pixelCount;
     histogram.entries.clear();
     histogram.entries.reserve(total);
+    histogram.importance.clear();
+    if (!importance.empty()) {
+        histogram.importance.reserve(total);
+    }
     for (const PartitionTable& table : tables) {
-        table.forEach([&](std::uint32_t key, std::uint32_t count) {
+        table.forEach([&](std::uint32_t key, std::uint32_t count, std::uint32_t weight) {
+            if (!importance.empty()) {
+                histogram.importance.push_back(weight);
+            }
             histogram.entries.push_back(HistogramEntry{Rgb{static_cast<std::uint8_t>(key >> 16),
                                                            static_cast<std::uint8_t>(key >> 8),
                                                            static_cast<std::uint8_t>(key)},
@@ -198,11 +224,12 @@ bool tryBuild(const RgbImage& image, int bitsPerChannel, WorkerTeam& team,
 
 } // namespace
 
-ColorHistogram buildHistogram(const RgbImage& image, WorkerTeam& team) {
+ColorHistogram buildHistogram(const RgbImage& image, const ImportanceMap& importance,
+                              WorkerTeam& team) {
     ColorHistogram histogram;
     // At 5 bits there are 32K cells, fewer than one partition's limit, so the loop ends.
     for (int bits = 8; bits >= 5; --bits) {
-        if (tryBuild(image, bits, team, histogram)) {
+        if (tryBuild(image, importance, bits, team, histogram)) {
             break;
         }
     }
@@ -218,7 +245,7 @@ ColorHistogram buildHistogram(const RgbImage& image, unsigned threads) {
         return {};
     }
     quant::WorkerTeam team(threads);
-    return quant::buildHistogram(image, team);
+    return quant::buildHistogram(image, quant::importanceOf(image, team), team);
 }
 
 } // namespace nconv

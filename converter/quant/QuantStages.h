@@ -1,6 +1,7 @@
 // The quantiser's stages in the form that runs on a shared worker team.
 #pragma once
 
+#include "PixelImportance.h"
 #include "WorkerTeam.h"
 #include "nconv/Quantize.h"
 
@@ -12,7 +13,10 @@ namespace nconv::quant {
 /// True when the pixel buffer holds exactly width * height RGB pixels, fewer than 2^32.
 [[nodiscard]] bool isConsistent(const RgbImage& image);
 
-[[nodiscard]] ColorHistogram buildHistogram(const RgbImage& image, WorkerTeam& team);
+/// The histogram with every colour's summed importance (see PixelImportance.h) beside its count,
+/// or none when importance is empty.
+[[nodiscard]] ColorHistogram buildHistogram(const RgbImage& image, const ImportanceMap& importance,
+                                            WorkerTeam& team);
 [[nodiscard]] std::vector<Rgb> choosePalette(const ColorHistogram& histogram, int maxColors,
                                              WorkerTeam& team);
 /// The price of one written byte, as a share of the image's mean nearest-colour error, that

@@ -33,6 +33,16 @@ std::vector<WeightedPoint> pointsOf(const ColorHistogram& histogram) {
     return points;
 }
 
+// Importance decides how many centres each region of colours gets; the counts then settle them,
+// so the squared error stays about where it was while flat areas get the finer steps.
+LloydResult findCentresFor(const ColorHistogram& histogram,
+                           const std::vector<WeightedPoint>& points, std::size_t limit,
+                           WorkerTeam& team) {
+    static const std::vector<std::uint32_t> kNone;
+    const bool weighted = histogram.importance.size() == histogram.entries.size();
+    return findCentres(points, limit, team, weighted ? histogram.importance : kNone);
+}
+
 std::uint8_t toByte(double halfSteps) {
     const double value = std::round(halfSteps / 2.0);
     return static_cast<std::uint8_t>(std::clamp(value, 0.0, 255.0));
@@ -93,7 +103,7 @@ std::vector<Rgb> choosePalette(const ColorHistogram& histogram, int maxColors, W
         return palette;
     }
     const std::vector<WeightedPoint> points = pointsOf(histogram);
-    return paletteOf(findCentres(points, limit, team).centres);
+    return paletteOf(findCentresFor(histogram, points, limit, team).centres);
 }
 
 } // namespace nconv::quant
@@ -123,12 +133,13 @@ IndexedImage quantize(const RgbImage& image, const QuantizeOptions& options) {
         return quant::remapImage(image, palette, options.dither, bytePriceShare(palette.size()),
                                  team);
     }
-    const ColorHistogram histogram = quant::buildHistogram(image, team);
+    const ColorHistogram histogram =
+        quant::buildHistogram(image, quant::importanceOf(image, team), team);
     if (!options.dither && histogram.isExact() && histogram.entries.size() > limit) {
         // The palette search ends knowing, for nearly every colour, which centre is nearest;
         // mapping the pixels through their colours reuses that instead of searching again.
         const std::vector<quant::WeightedPoint> points = quant::pointsOf(histogram);
-        const quant::LloydResult fit = quant::findCentres(points, limit, team);
+        const quant::LloydResult fit = quant::findCentresFor(histogram, points, limit, team);
         std::vector<Rgb> palette = quant::paletteOf(fit.centres);
         const double share = bytePriceShare(palette.size());
         if (fit.assignment.size() != points.size()) {

@@ -48,6 +48,10 @@ struct HistogramEntry {
 struct ColorHistogram {
     int bitsPerChannel = 8;
     std::vector<HistogramEntry> entries;
+    /// Empty, or per entry the summed weight of its pixels by how much an error shows there
+    /// (more in flat areas than in busy texture); the palette search shares its entries out
+    /// among the regions of colours by it.
+    std::vector<std::uint32_t> importance;
     std::uint64_t pixelCount = 0;
     [[nodiscard]] bool isExact() const { return bitsPerChannel == 8; }
 };
