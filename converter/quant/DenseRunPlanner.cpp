@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -53,7 +52,7 @@ namespace {
 // fall back to plain code elsewhere.
 constexpr std::size_t kLanes = 4;
 using KeyLanes = std::int32_t __attribute__((vector_size(kLanes * sizeof(std::int32_t))));
-using FloatLanes = float __attribute__((vector_size(kLanes * sizeof(float))));
+using PairLanes = std::int16_t __attribute__((vector_size(2 * kLanes * sizeof(std::int16_t))));
 
 KeyLanes select(KeyLanes mask, KeyLanes ifSet, KeyLanes ifClear) {
     return (mask & ifSet) | (~mask & ifClear);
@@ -76,11 +75,60 @@ std::uint32_t laneBits(KeyLanes mask) {
 #endif
 }
 
-FloatLanes loadLanes(const float* values) {
-    FloatLanes lanes;
-    std::memcpy(&lanes, values, sizeof lanes);
-    return lanes;
-}
+// Error terms the state keys carry. A pixel's own squared length is the same for every state,
+// so the keys' order does not change without it, and what is left, |c|^2 - 2 p.c, is a sum of
+// integer products that 16-bit multiply-adds take without rounding: the same bytes on every
+// target. Entries are stored scaled by -2 * 2^kTagBits, which still fits 16 bits.
+class ErrorTerms {
+public:
+    static constexpr std::int32_t kScale = -2 * (1 << 6);
+
+    void set(std::size_t entry, std::int32_t r, std::int32_t g, std::int32_t b,
+             std::int32_t squaredLength) {
+        const std::size_t v = entry / kLanes;
+        const std::size_t lane = entry % kLanes;
+        m_redGreen[v][2 * lane] = static_cast<std::int16_t>(r * kScale);
+        m_redGreen[v][2 * lane + 1] = static_cast<std::int16_t>(g * kScale);
+        m_blue[v][2 * lane] = static_cast<std::int16_t>(b * kScale);
+        m_squaredLength[v][lane] = squaredLength * (1 << 6);
+    }
+
+    struct Pixel {
+        PairLanes redGreen;
+        PairLanes blue;
+    };
+
+    static Pixel pixelOf(const std::uint8_t* pixel) {
+        const auto r = static_cast<std::int16_t>(pixel[0]);
+        const auto g = static_cast<std::int16_t>(pixel[1]);
+        const auto b = static_cast<std::int16_t>(pixel[2]);
+        return Pixel{PairLanes{r, g, r, g, r, g, r, g}, PairLanes{b, 0, b, 0, b, 0, b, 0}};
+    }
+
+    [[nodiscard]] KeyLanes keys(std::size_t v, const Pixel& pixel) const {
+        return multiplyAdd(pixel.redGreen, m_redGreen[v]) + multiplyAdd(pixel.blue, m_blue[v]) +
+               m_squaredLength[v];
+    }
+
+private:
+    static KeyLanes multiplyAdd(PairLanes a, PairLanes b) {
+#if defined(__SSE2__)
+        return std::bit_cast<KeyLanes>(
+            _mm_madd_epi16(std::bit_cast<__m128i>(a), std::bit_cast<__m128i>(b)));
+#else
+        KeyLanes sums{};
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            sums[lane] = std::int32_t{a[2 * lane]} * b[2 * lane] +
+                         std::int32_t{a[2 * lane + 1]} * b[2 * lane + 1];
+        }
+        return sums;
+#endif
+    }
+
+    std::array<PairLanes, PaddedPalette::kMaxSize / kLanes> m_redGreen{};
+    std::array<PairLanes, PaddedPalette::kMaxSize / kLanes> m_blue{};
+    std::array<KeyLanes, PaddedPalette::kMaxSize / kLanes> m_squaredLength{};
+};
 } // namespace
 
 template <std::size_t size, std::size_t rowCount>
@@ -90,16 +138,23 @@ void DenseRunPlanner::planRowsOf(const std::uint8_t* pixels, std::uint8_t* indic
     static_assert(size % kLanes == 0);
     m_longFromLong.resize(width * rowCount);
     m_cheapest.resize(width * rowCount);
-    std::array<FloatLanes, kVectors> red{};
-    std::array<FloatLanes, kVectors> green{};
-    std::array<FloatLanes, kVectors> blue{};
+    static_assert(ErrorTerms::kScale == -2 * (1 << kTagBits));
+    ErrorTerms terms;
     std::array<KeyLanes, kVectors> shortTags{};
     for (std::size_t v = 0; v < kVectors; ++v) {
-        red[v] = loadLanes(m_palette.reds() + v * kLanes);
-        green[v] = loadLanes(m_palette.greens() + v * kLanes);
-        blue[v] = loadLanes(m_palette.blues() + v * kLanes);
         for (std::size_t lane = 0; lane < kLanes; ++lane) {
-            shortTags[v][lane] = static_cast<Key>(((v * kLanes + lane) << 1) | 1);
+            const std::size_t k = v * kLanes + lane;
+            if (k < m_palette.size()) {
+                const auto r = static_cast<std::int32_t>(m_palette.reds()[k]);
+                const auto g = static_cast<std::int32_t>(m_palette.greens()[k]);
+                const auto b = static_cast<std::int32_t>(m_palette.blues()[k]);
+                terms.set(k, r, g, b, r * r + g * g + b * b);
+            } else {
+                // Padding: at least this far from every colour, more than any real entry is.
+                constexpr std::int32_t kFar = 3 * 769 * 769;
+                terms.set(k, 0, 0, 0, kFar);
+            }
+            shortTags[v][lane] = static_cast<Key>((k << 1) | 1);
         }
     }
     const Key startStep = m_startPrice << kTagBits;
@@ -112,12 +167,6 @@ void DenseRunPlanner::planRowsOf(const std::uint8_t* pixels, std::uint8_t* indic
     // cycles; rows side by side give the processor independent chains to overlap.
     std::array<std::array<KeyLanes, kVectors>, rowCount> shortKeys{};
     std::array<std::array<KeyLanes, kVectors>, rowCount> longKeys{};
-    const auto errorKeys = [&](std::size_t v, const std::uint8_t* pixel) {
-        const FloatLanes dr = red[v] - static_cast<float>(pixel[0]);
-        const FloatLanes dg = green[v] - static_cast<float>(pixel[1]);
-        const FloatLanes db = blue[v] - static_cast<float>(pixel[2]);
-        return __builtin_convertvector(dr * dr + dg * dg + db * db, KeyLanes) << kTagBits;
-    };
     const auto rebase = [&](std::size_t row, std::size_t x, KeyLanes smallest) {
         // The smallest key into every lane without leaving the vector unit.
         smallest = lanesMin(smallest, __builtin_shufflevector(smallest, smallest, 2, 3, 0, 1));
@@ -134,7 +183,8 @@ void DenseRunPlanner::planRowsOf(const std::uint8_t* pixels, std::uint8_t* indic
     for (std::size_t row = 0; row < rowCount; ++row) {
         KeyLanes smallest = KeyLanes{} + kNoRun;
         for (std::size_t v = 0; v < kVectors; ++v) {
-            shortKeys[row][v] = errorKeys(v, pixels + row * width * 3) + shortTags[v];
+            shortKeys[row][v] =
+                terms.keys(v, ErrorTerms::pixelOf(pixels + row * width * 3)) + shortTags[v];
             longKeys[row][v] = KeyLanes{} + kNoRun;
             smallest = lanesMin(smallest, shortKeys[row][v]);
         }
@@ -142,13 +192,13 @@ void DenseRunPlanner::planRowsOf(const std::uint8_t* pixels, std::uint8_t* indic
     }
     for (std::size_t x = 1; x < width; ++x) {
         for (std::size_t row = 0; row < rowCount; ++row) {
-            const std::uint8_t* const pixel = pixels + (row * width + x) * 3;
+            const ErrorTerms::Pixel pixel = ErrorTerms::pixelOf(pixels + (row * width + x) * 3);
             std::uint32_t fromLong = 0;
             KeyLanes smallest = KeyLanes{} + kNoRun;
             for (std::size_t v = 0; v < kVectors; ++v) {
                 KeyLanes& shortKey = shortKeys[row][v];
                 KeyLanes& longKey = longKeys[row][v];
-                const KeyLanes error = errorKeys(v, pixel);
+                const KeyLanes error = terms.keys(v, pixel);
                 const KeyLanes fromShort = shortKey + secondStep;
                 const KeyLanes viaLong = longKey <= fromShort;
                 fromLong |= laneBits(viaLong) << (v * kLanes);
