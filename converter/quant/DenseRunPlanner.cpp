@@ -54,12 +54,18 @@ constexpr std::size_t kLanes = 4;
 using KeyLanes = std::int32_t __attribute__((vector_size(kLanes * sizeof(std::int32_t))));
 using PairLanes = std::int16_t __attribute__((vector_size(2 * kLanes * sizeof(std::int16_t))));
 
-KeyLanes select(KeyLanes mask, KeyLanes ifSet, KeyLanes ifClear) {
-    return (mask & ifSet) | (~mask & ifClear);
-}
+// Keys are kept between 2^23 and 2^30, where their bits read as single-precision numbers are
+// normal, positive and in the same order, so one float minimum (SSE2 has none for 32-bit
+// integers) picks the same key the integer comparison would.
+constexpr std::int32_t kFloorKey = std::int32_t{1} << 23;
 
 KeyLanes lanesMin(KeyLanes a, KeyLanes b) {
-    return select(a < b, a, b);
+#if defined(__SSE2__)
+    return std::bit_cast<KeyLanes>(_mm_min_ps(std::bit_cast<__m128>(a), std::bit_cast<__m128>(b)));
+#else
+    const KeyLanes aIsLess = a < b;
+    return (aIsLess & a) | (~aIsLess & b);
+#endif
 }
 
 // One bit per lane, set where the lane's mask is.
@@ -76,7 +82,8 @@ std::uint32_t laneBits(KeyLanes mask) {
 }
 
 // Error terms the state keys carry. A pixel's own squared length is the same for every state,
-// so the keys' order does not change without it, and what is left, |c|^2 - 2 p.c, is a sum of
+// so the keys' order does not change when it is swapped for the largest one there is, and what
+// is left, |c|^2 + 3 * 255^2 - 2 p.c, never negative, is a sum of
 // integer products that 16-bit multiply-adds take without rounding: the same bytes on every
 // target. Entries are stored scaled by -2 * 2^kTagBits, which still fits 16 bits.
 class ErrorTerms {
@@ -90,7 +97,7 @@ public:
         m_redGreen[v][2 * lane] = static_cast<std::int16_t>(r * kScale);
         m_redGreen[v][2 * lane + 1] = static_cast<std::int16_t>(g * kScale);
         m_blue[v][2 * lane] = static_cast<std::int16_t>(b * kScale);
-        m_squaredLength[v][lane] = squaredLength * (1 << 6);
+        m_squaredLength[v][lane] = (squaredLength + 3 * 255 * 255) * (1 << 6);
     }
 
     struct Pixel {
@@ -158,6 +165,11 @@ void DenseRunPlanner::planRowsOf(const std::uint8_t* pixels, std::uint8_t* indic
         }
     }
     const Key startStep = m_startPrice << kTagBits;
+    // A run of one starts from the cheapest state before, whose key is the floor.
+    std::array<KeyLanes, kVectors> shortSteps{};
+    for (std::size_t v = 0; v < kVectors; ++v) {
+        shortSteps[v] = shortTags[v] + startStep + kFloorKey;
+    }
     // Turns a run of one into a long run of the same entry: the second price, and the tag bit.
     const Key secondStep = (m_secondPrice << kTagBits) - 1;
     // Before the second pixel there is no long run; this never wins against a run of one.
@@ -172,7 +184,7 @@ void DenseRunPlanner::planRowsOf(const std::uint8_t* pixels, std::uint8_t* indic
         smallest = lanesMin(smallest, __builtin_shufflevector(smallest, smallest, 2, 3, 0, 1));
         smallest = lanesMin(smallest, __builtin_shufflevector(smallest, smallest, 1, 0, 3, 2));
         m_cheapest[row * width + x] = smallest[0];
-        const KeyLanes cost = (smallest >> kTagBits) << kTagBits;
+        const KeyLanes cost = ((smallest >> kTagBits) << kTagBits) - kFloorKey;
         for (std::size_t v = 0; v < kVectors; ++v) {
             shortKeys[row][v] -= cost;
             longKeys[row][v] -= cost;
@@ -183,8 +195,8 @@ void DenseRunPlanner::planRowsOf(const std::uint8_t* pixels, std::uint8_t* indic
     for (std::size_t row = 0; row < rowCount; ++row) {
         KeyLanes smallest = KeyLanes{} + kNoRun;
         for (std::size_t v = 0; v < kVectors; ++v) {
-            shortKeys[row][v] =
-                terms.keys(v, ErrorTerms::pixelOf(pixels + row * width * 3)) + shortTags[v];
+            shortKeys[row][v] = terms.keys(v, ErrorTerms::pixelOf(pixels + row * width * 3)) +
+                                shortTags[v] + kFloorKey;
             longKeys[row][v] = KeyLanes{} + kNoRun;
             smallest = lanesMin(smallest, shortKeys[row][v]);
         }
@@ -202,8 +214,9 @@ void DenseRunPlanner::planRowsOf(const std::uint8_t* pixels, std::uint8_t* indic
                 const KeyLanes fromShort = shortKey + secondStep;
                 const KeyLanes viaLong = longKey <= fromShort;
                 fromLong |= laneBits(viaLong) << (v * kLanes);
-                longKey = select(viaLong, longKey, fromShort) + error;
-                shortKey = startStep + error + shortTags[v];
+                // Equal keys are the same state, so the minimum is the state viaLong chose.
+                longKey = lanesMin(longKey, fromShort) + error;
+                shortKey = error + shortSteps[v];
                 smallest = lanesMin(smallest, lanesMin(longKey, shortKey));
             }
             m_longFromLong[row * width + x] = fromLong;
