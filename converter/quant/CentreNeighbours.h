@@ -84,10 +84,12 @@ public:
         const double toOwn = std::sqrt(ownSquared);
         Result result{true, own, ownSquared, std::numeric_limits<double>::infinity()};
         const Neighbour* list = m_lists.data() + std::size_t{own} * m_listLength;
+        // The second bound changes on few neighbours; its square root is taken only then.
+        double stopBeyond = reachBeyond(result.secondBound);
         for (std::size_t n = 0; n < m_listLength; ++n) {
             const Neighbour& neighbour = list[n];
             // Every centre from here on is at least neighbour.distance - toOwn away.
-            if (beyond(neighbour.distance - toOwn, result.secondBound)) {
+            if (neighbour.distance - toOwn > stopBeyond) {
                 return result;
             }
             const double d = squaredDistance(centres[neighbour.index], position);
@@ -95,8 +97,10 @@ public:
                 result.secondBound = result.distance;
                 result.index = neighbour.index;
                 result.distance = d;
+                stopBeyond = reachBeyond(result.secondBound);
             } else if (d < result.secondBound) {
                 result.secondBound = d;
+                stopBeyond = reachBeyond(result.secondBound);
             }
         }
         const double reach = m_beyondList[own] - toOwn;
@@ -131,8 +135,10 @@ private:
     // True when a distance of at least reach is surely beyond squaredLimit; the slack keeps
     // rounding from dropping an exact tie.
     static bool beyond(double reach, double squaredLimit) {
-        const double limit = std::sqrt(squaredLimit);
-        return reach > limit * (1.0 + kSlack) + kSlack;
+        return reach > reachBeyond(squaredLimit);
+    }
+    static double reachBeyond(double squaredLimit) {
+        return std::sqrt(squaredLimit) * (1.0 + kSlack) + kSlack;
     }
 
     struct Scratch {
