@@ -36,17 +36,12 @@ public:
         m_lists.resize(count * m_listLength);
         m_beyondList.assign(count, std::numeric_limits<double>::infinity());
         m_scratch.resize(team.size());
-        // Centres move less and less from one reset to the next, so the last order is nearly
-        // right and an insertion sort mends it in about one pass.
-        const bool reuseOrder = m_orderFor == count;
-        m_order.resize(count * (count - 1));
-        m_orderFor = count;
         const std::size_t jobs = (count + kCentresPerJob - 1) / kCentresPerJob;
         team.run(jobs, [&](std::size_t job, unsigned worker) {
             Scratch& scratch = m_scratch[worker];
             const std::size_t end = std::min(count, (job + 1) * kCentresPerJob);
             for (std::size_t a = job * kCentresPerJob; a < end; ++a) {
-                listNeighbours(centres, a, reuseOrder, scratch);
+                listNeighbours(centres, a, scratch);
             }
         });
     }
@@ -63,6 +58,24 @@ public:
         return gaps;
     }
 
+    /// Per centre, the largest of moved over its listed neighbours: after the centres move by
+    /// moved, a colour's distance to a listed neighbour of its centre shrank by at most that.
+    [[nodiscard]] std::vector<double> largestListedMove(const std::vector<double>& moved) const {
+        const std::size_t count = m_beyondList.size();
+        std::vector<double> largest(count, 0.0);
+        for (std::size_t k = 0; k < count; ++k) {
+            const Neighbour* list = m_lists.data() + k * m_listLength;
+            for (std::size_t n = 0; n < m_listLength; ++n) {
+                largest[k] = std::max(largest[k], moved[list[n].index]);
+            }
+        }
+        return largest;
+    }
+
+    /// How far the nearest centre missing from centre k's list is from it (infinite when the
+    /// list holds every other centre).
+    [[nodiscard]] double beyondList(std::size_t k) const { return m_beyondList[k]; }
+
     /// The nearest centre to position, searching the neighbours of own (the centre the colour
     /// belonged to); ties go to the lower index. Distances are squared, as PaletteSearch's.
     [[nodiscard]] Result nearestTwo(const std::array<double, 3>& position, unsigned own) const {
@@ -71,10 +84,12 @@ public:
         const double toOwn = std::sqrt(ownSquared);
         Result result{true, own, ownSquared, std::numeric_limits<double>::infinity()};
         const Neighbour* list = m_lists.data() + std::size_t{own} * m_listLength;
+        // The second bound changes on few neighbours; its square root is taken only then.
+        double stopBeyond = reachBeyond(result.secondBound);
         for (std::size_t n = 0; n < m_listLength; ++n) {
             const Neighbour& neighbour = list[n];
             // Every centre from here on is at least neighbour.distance - toOwn away.
-            if (beyond(neighbour.distance - toOwn, result.secondBound)) {
+            if (neighbour.distance - toOwn > stopBeyond) {
                 return result;
             }
             const double d = squaredDistance(centres[neighbour.index], position);
@@ -82,8 +97,10 @@ public:
                 result.secondBound = result.distance;
                 result.index = neighbour.index;
                 result.distance = d;
+                stopBeyond = reachBeyond(result.secondBound);
             } else if (d < result.secondBound) {
                 result.secondBound = d;
+                stopBeyond = reachBeyond(result.secondBound);
             }
         }
         const double reach = m_beyondList[own] - toOwn;
@@ -118,59 +135,52 @@ private:
     // True when a distance of at least reach is surely beyond squaredLimit; the slack keeps
     // rounding from dropping an exact tie.
     static bool beyond(double reach, double squaredLimit) {
-        const double limit = std::sqrt(squaredLimit);
-        return reach > limit * (1.0 + kSlack) + kSlack;
+        return reach > reachBeyond(squaredLimit);
+    }
+    static double reachBeyond(double squaredLimit) {
+        return std::sqrt(squaredLimit) * (1.0 + kSlack) + kSlack;
     }
 
     struct Scratch {
-        std::vector<Neighbour> nearest;
         std::vector<double> distances;
-        std::vector<unsigned> order;
+        std::vector<Neighbour> nearest;
+        std::vector<double> nearestDistances;
     };
 
-    // Keeps the nearest m_listLength + 1 others in a short sorted row while going through the
-    // rest; visited nearest first (last reset's order), hardly any of the rest gets in.
+    // The distances to all other centres first, then the (m_listLength + 1)-th smallest as a
+    // cut, then those within the cut sorted by (distance, index), which orders them fully: the
+    // lists do not depend on the order the centres are visited in.
     void listNeighbours(const std::vector<std::array<double, 3>>& centres, std::size_t a,
-                        bool reuseOrder, Scratch& scratch) {
-        const std::size_t others = centres.size() - 1;
-        unsigned* const order = m_order.data() + a * others;
-        if (!reuseOrder) {
-            for (std::size_t n = 0; n < others; ++n) {
-                order[n] = static_cast<unsigned>(n < a ? n : n + 1);
-            }
+                        Scratch& scratch) {
+        const std::size_t count = centres.size();
+        std::vector<double>& distances = scratch.distances;
+        distances.resize(count);
+        const std::array<double, 3>& centre = centres[a];
+        for (std::size_t b = 0; b < count; ++b) {
+            distances[b] = squaredDistance(centre, centres[b]);
         }
-        const auto closer = [](const Neighbour& x, const Neighbour& y) {
-            return x.distance < y.distance || (x.distance == y.distance && x.index < y.index);
-        };
-        const std::size_t kept = std::min(others, m_listLength + 1);
+        // Itself, at distance zero, would take a place among the others; infinity keeps it out.
+        distances[a] = std::numeric_limits<double>::infinity();
+        const std::size_t kept = std::min(count - 1, m_listLength + 1);
+        double cut = std::numeric_limits<double>::infinity();
+        if (kept < count - 1) {
+            std::vector<double>& order = scratch.nearestDistances;
+            order.assign(distances.begin(), distances.end());
+            std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(kept - 1),
+                             order.end());
+            cut = order[kept - 1];
+        }
         std::vector<Neighbour>& nearest = scratch.nearest;
         nearest.clear();
-        scratch.distances.resize(others);
-        for (std::size_t n = 0; n < others; ++n) {
-            const Neighbour candidate{squaredDistance(centres[a], centres[order[n]]), order[n]};
-            scratch.distances[n] = candidate.distance;
-            if (nearest.size() == kept && !closer(candidate, nearest.back())) {
-                continue;
-            }
-            if (nearest.size() == kept) {
-                nearest.pop_back();
-            }
-            nearest.insert(std::upper_bound(nearest.begin(), nearest.end(), candidate, closer),
-                           candidate);
-        }
-        // The kept ones lead next time's order; the rest keep their order behind them.
-        scratch.order.clear();
-        for (const Neighbour& k : nearest) {
-            scratch.order.push_back(k.index);
-        }
-        const Neighbour furthestKept = nearest.back();
-        for (std::size_t n = 0; n < others; ++n) {
-            if (closer(furthestKept, Neighbour{scratch.distances[n], order[n]})) {
-                scratch.order.push_back(order[n]);
+        for (std::size_t b = 0; b < count; ++b) {
+            if (b != a && distances[b] <= cut) {
+                nearest.push_back(Neighbour{distances[b], static_cast<unsigned>(b)});
             }
         }
-        std::copy(scratch.order.begin(), scratch.order.end(), order);
-        if (m_listLength < nearest.size()) {
+        std::sort(nearest.begin(), nearest.end(), [](const Neighbour& x, const Neighbour& y) {
+            return x.distance < y.distance || (x.distance == y.distance && x.index < y.index);
+        });
+        if (m_listLength < kept) {
             m_beyondList[a] = std::sqrt(nearest[m_listLength].distance);
         }
         Neighbour* list = m_lists.data() + a * m_listLength;
@@ -183,9 +193,6 @@ private:
     std::size_t m_listLength = 0;
     std::vector<Neighbour> m_lists;
     std::vector<double> m_beyondList;
-    // Per centre, the other centres from nearest to furthest at the last reset.
-    std::vector<unsigned> m_order;
-    std::size_t m_orderFor = 0;
     // One per worker, kept between resets.
     std::vector<Scratch> m_scratch;
 };

@@ -2,13 +2,9 @@
 // colour, or a longer one.
 #include "DenseRunPlanner.h"
 
-#include <algorithm>
-#include <bit>
-#include <cstring>
+#include "EntryErrorLanes.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <algorithm>
 
 namespace nconv::quant {
 
@@ -48,41 +44,6 @@ void DenseRunPlanner::planRows(const std::uint8_t* pixels, std::uint8_t* indices
     });
 }
 
-namespace {
-// Four lanes: the width every x86-64 and ARM64 vector unit has; the compiler's generic vectors
-// fall back to plain code elsewhere.
-constexpr std::size_t kLanes = 4;
-using KeyLanes = std::int32_t __attribute__((vector_size(kLanes * sizeof(std::int32_t))));
-using FloatLanes = float __attribute__((vector_size(kLanes * sizeof(float))));
-
-KeyLanes select(KeyLanes mask, KeyLanes ifSet, KeyLanes ifClear) {
-    return (mask & ifSet) | (~mask & ifClear);
-}
-
-KeyLanes lanesMin(KeyLanes a, KeyLanes b) {
-    return select(a < b, a, b);
-}
-
-// One bit per lane, set where the lane's mask is.
-std::uint32_t laneBits(KeyLanes mask) {
-#if defined(__SSE2__)
-    return static_cast<std::uint32_t>(_mm_movemask_ps(std::bit_cast<__m128>(mask)));
-#else
-    std::uint32_t bits = 0;
-    for (std::size_t lane = 0; lane < kLanes; ++lane) {
-        bits |= static_cast<std::uint32_t>(mask[lane] & 1) << lane;
-    }
-    return bits;
-#endif
-}
-
-FloatLanes loadLanes(const float* values) {
-    FloatLanes lanes;
-    std::memcpy(&lanes, values, sizeof lanes);
-    return lanes;
-}
-} // namespace
-
 template <std::size_t size, std::size_t rowCount>
 void DenseRunPlanner::planRowsOf(const std::uint8_t* pixels, std::uint8_t* indices,
                                  std::size_t width) {
@@ -90,19 +51,19 @@ void DenseRunPlanner::planRowsOf(const std::uint8_t* pixels, std::uint8_t* indic
     static_assert(size % kLanes == 0);
     m_longFromLong.resize(width * rowCount);
     m_cheapest.resize(width * rowCount);
-    std::array<FloatLanes, kVectors> red{};
-    std::array<FloatLanes, kVectors> green{};
-    std::array<FloatLanes, kVectors> blue{};
+    const EntryErrorLanes<kTagBits> terms(m_palette);
     std::array<KeyLanes, kVectors> shortTags{};
     for (std::size_t v = 0; v < kVectors; ++v) {
-        red[v] = loadLanes(m_palette.reds() + v * kLanes);
-        green[v] = loadLanes(m_palette.greens() + v * kLanes);
-        blue[v] = loadLanes(m_palette.blues() + v * kLanes);
         for (std::size_t lane = 0; lane < kLanes; ++lane) {
             shortTags[v][lane] = static_cast<Key>(((v * kLanes + lane) << 1) | 1);
         }
     }
     const Key startStep = m_startPrice << kTagBits;
+    // A run of one starts from the cheapest state before, whose key is the floor.
+    std::array<KeyLanes, kVectors> shortSteps{};
+    for (std::size_t v = 0; v < kVectors; ++v) {
+        shortSteps[v] = shortTags[v] + startStep + kFloorKey;
+    }
     // Turns a run of one into a long run of the same entry: the second price, and the tag bit.
     const Key secondStep = (m_secondPrice << kTagBits) - 1;
     // Before the second pixel there is no long run; this never wins against a run of one.
@@ -112,18 +73,10 @@ void DenseRunPlanner::planRowsOf(const std::uint8_t* pixels, std::uint8_t* indic
     // cycles; rows side by side give the processor independent chains to overlap.
     std::array<std::array<KeyLanes, kVectors>, rowCount> shortKeys{};
     std::array<std::array<KeyLanes, kVectors>, rowCount> longKeys{};
-    const auto errorKeys = [&](std::size_t v, const std::uint8_t* pixel) {
-        const FloatLanes dr = red[v] - static_cast<float>(pixel[0]);
-        const FloatLanes dg = green[v] - static_cast<float>(pixel[1]);
-        const FloatLanes db = blue[v] - static_cast<float>(pixel[2]);
-        return __builtin_convertvector(dr * dr + dg * dg + db * db, KeyLanes) << kTagBits;
-    };
     const auto rebase = [&](std::size_t row, std::size_t x, KeyLanes smallest) {
-        // The smallest key into every lane without leaving the vector unit.
-        smallest = lanesMin(smallest, __builtin_shufflevector(smallest, smallest, 2, 3, 0, 1));
-        smallest = lanesMin(smallest, __builtin_shufflevector(smallest, smallest, 1, 0, 3, 2));
+        smallest = lanesMinAcross(smallest);
         m_cheapest[row * width + x] = smallest[0];
-        const KeyLanes cost = (smallest >> kTagBits) << kTagBits;
+        const KeyLanes cost = ((smallest >> kTagBits) << kTagBits) - kFloorKey;
         for (std::size_t v = 0; v < kVectors; ++v) {
             shortKeys[row][v] -= cost;
             longKeys[row][v] -= cost;
@@ -134,7 +87,8 @@ void DenseRunPlanner::planRowsOf(const std::uint8_t* pixels, std::uint8_t* indic
     for (std::size_t row = 0; row < rowCount; ++row) {
         KeyLanes smallest = KeyLanes{} + kNoRun;
         for (std::size_t v = 0; v < kVectors; ++v) {
-            shortKeys[row][v] = errorKeys(v, pixels + row * width * 3) + shortTags[v];
+            shortKeys[row][v] =
+                terms.keys(v, terms.pixelOf(pixels + row * width * 3)) + shortTags[v] + kFloorKey;
             longKeys[row][v] = KeyLanes{} + kNoRun;
             smallest = lanesMin(smallest, shortKeys[row][v]);
         }
@@ -142,18 +96,19 @@ void DenseRunPlanner::planRowsOf(const std::uint8_t* pixels, std::uint8_t* indic
     }
     for (std::size_t x = 1; x < width; ++x) {
         for (std::size_t row = 0; row < rowCount; ++row) {
-            const std::uint8_t* const pixel = pixels + (row * width + x) * 3;
+            const auto pixel = terms.pixelOf(pixels + (row * width + x) * 3);
             std::uint32_t fromLong = 0;
             KeyLanes smallest = KeyLanes{} + kNoRun;
             for (std::size_t v = 0; v < kVectors; ++v) {
                 KeyLanes& shortKey = shortKeys[row][v];
                 KeyLanes& longKey = longKeys[row][v];
-                const KeyLanes error = errorKeys(v, pixel);
+                const KeyLanes error = terms.keys(v, pixel);
                 const KeyLanes fromShort = shortKey + secondStep;
                 const KeyLanes viaLong = longKey <= fromShort;
                 fromLong |= laneBits(viaLong) << (v * kLanes);
-                longKey = select(viaLong, longKey, fromShort) + error;
-                shortKey = startStep + error + shortTags[v];
+                // Equal keys are the same state, so the minimum is the state viaLong chose.
+                longKey = lanesMin(longKey, fromShort) + error;
+                shortKey = error + shortSteps[v];
                 smallest = lanesMin(smallest, lanesMin(longKey, shortKey));
             }
             m_longFromLong[row * width + x] = fromLong;

@@ -5,6 +5,7 @@
 // from a hash table.
 #include "HistogramRemap.h"
 
+#include "CentreNeighbours.h"
 #include "PaletteSearch.h"
 
 #include <algorithm>
@@ -89,7 +90,11 @@ NearestMapping remapThroughHistogram(const RgbImage& image, const ColorHistogram
         entries.push_back({static_cast<double>(color.r), static_cast<double>(color.g),
                            static_cast<double>(color.b)});
     }
-    const std::vector<double> entryGaps = halfGaps(entries);
+    // Most colours that the bounds leave open sit between their own entry and one of its
+    // neighbours, so the neighbour lists settle them in a few steps.
+    CentreNeighbours neighbours;
+    neighbours.reset(entries, team);
+    const std::vector<double> entryGaps = neighbours.halfGaps();
     std::vector<std::uint8_t> entryOf(colours.size());
     const std::size_t colourJobs = (colours.size() + kColoursPerJob - 1) / kColoursPerJob;
     std::vector<std::uint64_t> jobErrors(colourJobs, 0);
@@ -110,7 +115,12 @@ NearestMapping remapThroughHistogram(const RgbImage& image, const ColorHistogram
             unsigned index = own;
             std::uint64_t squared = ownSquared;
             if (!(toOwn < toOthers * (1.0 - kSlack) - kSlack)) {
-                index = search.nearest(color.r, color.g, color.b, own).index;
+                const CentreNeighbours::Result near = neighbours.nearestTwo(
+                    {static_cast<double>(color.r), static_cast<double>(color.g),
+                     static_cast<double>(color.b)},
+                    own);
+                index =
+                    near.found ? near.index : search.nearest(color.r, color.g, color.b, own).index;
                 squared = squaredDistance(palette[index], key);
             }
             entryOf[i] = static_cast<std::uint8_t>(index);

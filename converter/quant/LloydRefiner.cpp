@@ -15,8 +15,18 @@ namespace nconv::quant {
 
 namespace {
 
-// Large enough to amortise handing out a job, small enough to balance two or four threads.
-constexpr std::size_t kPointsPerJob = 4096;
+// Large enough to amortise handing out a job, small enough to balance two or four threads. A
+// few thousand coarse cells searched among many centres are worth splitting too; among a few
+// centres a pass is so quick that waking the other threads would cost more than it saves.
+constexpr std::size_t kMaxPointsPerJob = 4096;
+constexpr std::size_t kJobsWanted = 16;
+constexpr std::size_t kPointCentrePairsPerJob = std::size_t{1} << 16;
+
+std::size_t pointsPerJob(std::size_t points, std::size_t centres) {
+    const std::size_t fewest = kPointCentrePairsPerJob / std::max<std::size_t>(centres, 1);
+    return std::clamp((points + kJobsWanted - 1) / kJobsWanted, std::min(fewest, kMaxPointsPerJob),
+                      kMaxPointsPerJob);
+}
 // Building the neighbour lists costs about as much as searching this many colours per centre.
 constexpr std::size_t kPointsPerListEntry = 32;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -37,7 +47,13 @@ double distanceBetween(const Centre& a, const Centre& b) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-SearchAxis axisOf(const std::vector<WeightedPoint>& points) {
+// The axis the full search sorts the centres along. When the neighbour lists will do nearly
+// every search, the centres' own axis prunes as well and spares a pass over all the colours.
+SearchAxis axisOf(const std::vector<WeightedPoint>& points, const std::vector<Centre>& centres,
+                  bool listsSearch) {
+    if (listsSearch) {
+        return principalAxis(centres, std::vector<double>(centres.size(), 1.0));
+    }
     std::vector<Centre> colors;
     std::vector<double> weights;
     colors.reserve(points.size());
@@ -79,8 +95,10 @@ public:
     Refinement(const std::vector<WeightedPoint>& points, std::vector<Centre> centres,
                const std::vector<std::uint8_t>& hints, std::size_t targetCount, WorkerTeam& team)
         : m_points(points), m_centres(std::move(centres)), m_targetCount(targetCount), m_team(team),
-          m_axis(axisOf(points)), m_assignment(points.size(), 0), m_upper(points.size(), kInfinity),
-          m_lower(points.size(), 0.0), m_workerSums(team.size()) {
+          m_axis(axisOf(points, m_centres, points.size() >= kPointsPerListEntry * targetCount)),
+          m_assignment(points.size(), 0), m_upper(points.size(), kInfinity),
+          m_lower(points.size(), 0.0), m_workerSums(team.size()),
+          m_pointsPerJob(pointsPerJob(points.size(), targetCount)) {
         for (std::size_t i = 0; i < points.size() && i < hints.size(); ++i) {
             m_assignment[i] = hints[i] < m_centres.size() ? hints[i] : 0;
         }
@@ -111,6 +129,7 @@ private:
         m_search.reset(m_centres, m_axis);
         // Lists pay off only when there are many more colours than centres to search for.
         const bool useNeighbours = m_points.size() >= kPointsPerListEntry * m_centres.size();
+        m_listsFresh = useNeighbours;
         if (useNeighbours) {
             m_neighbours.reset(m_centres, m_team);
         }
@@ -120,11 +139,11 @@ private:
         for (std::vector<ClusterSums>& sums : m_workerSums) {
             sums.assign(centreCount, ClusterSums{});
         }
-        const std::size_t jobs = (m_points.size() + kPointsPerJob - 1) / kPointsPerJob;
+        const std::size_t jobs = (m_points.size() + m_pointsPerJob - 1) / m_pointsPerJob;
         m_team.run(jobs, [&](std::size_t job, unsigned worker) {
             std::vector<ClusterSums>& sums = m_workerSums[worker];
-            const std::size_t end = std::min(m_points.size(), (job + 1) * kPointsPerJob);
-            for (std::size_t i = job * kPointsPerJob; i < end; ++i) {
+            const std::size_t end = std::min(m_points.size(), (job + 1) * m_pointsPerJob);
+            for (std::size_t i = job * m_pointsPerJob; i < end; ++i) {
                 const WeightedPoint& point = m_points[i];
                 const unsigned current = m_assignment[i];
                 if (firstPass) {
@@ -234,16 +253,30 @@ private:
                 secondLargest = moved[k];
             }
         }
-        const std::size_t jobs = (m_points.size() + kPointsPerJob - 1) / kPointsPerJob;
+        // With the lists of the old positions at hand, a colour's listed rivals loosen its bound
+        // by their own moves only; the unlisted ones are at least as far as the list's end,
+        // less the colour's distance to its centre, before they moved.
+        const bool byLists = m_listsFresh && !grew;
+        const std::vector<double> listedMove =
+            byLists ? m_neighbours.largestListedMove(moved) : std::vector<double>{};
+        const std::size_t jobs = (m_points.size() + m_pointsPerJob - 1) / m_pointsPerJob;
         m_team.run(jobs, [&](std::size_t job, unsigned) {
-            const std::size_t end = std::min(m_points.size(), (job + 1) * kPointsPerJob);
-            for (std::size_t i = job * kPointsPerJob; i < end; ++i) {
+            const std::size_t end = std::min(m_points.size(), (job + 1) * m_pointsPerJob);
+            for (std::size_t i = job * m_pointsPerJob; i < end; ++i) {
                 const std::size_t own = m_assignment[i];
+                const double anyMove = own == farthest ? secondLargest : largest;
+                if (byLists) {
+                    const double unlisted =
+                        std::max(m_lower[i], m_neighbours.beyondList(own) - m_upper[i]);
+                    m_lower[i] = std::min(m_lower[i] - listedMove[own], unlisted - anyMove);
+                } else {
+                    // A new centre can be anywhere: nothing is known about the distance to it.
+                    m_lower[i] = grew ? 0.0 : m_lower[i] - anyMove;
+                }
                 m_upper[i] += moved[own];
-                // A new centre can be anywhere: nothing is known about the distance to it.
-                m_lower[i] = grew ? 0.0 : m_lower[i] - (own == farthest ? secondLargest : largest);
             }
         });
+        m_listsFresh = false;
         return !seeds.empty();
     }
 
@@ -254,11 +287,14 @@ private:
     SearchAxis m_axis;
     PaletteSearch<double> m_search;
     CentreNeighbours m_neighbours;
+    // True while m_neighbours describes the centres before their latest move.
+    bool m_listsFresh = false;
     std::vector<std::uint8_t> m_assignment;
     std::vector<double> m_upper;
     std::vector<double> m_lower;
     std::vector<std::vector<ClusterSums>> m_workerSums;
     std::vector<ClusterSums> m_totals;
+    std::size_t m_pointsPerJob;
 };
 
 } // namespace

@@ -34,15 +34,6 @@ public:
     [[nodiscard]] const float* greens() const { return m_green.data(); }
     [[nodiscard]] const float* blues() const { return m_blue.data(); }
 
-    /// Squared distance from entry k to (r, g, b). Single precision, which every x86-64 vector
-    /// unit multiplies, is exact here: the sums stay below 2^24.
-    [[nodiscard]] std::int32_t errorOf(std::size_t k, float r, float g, float b) const {
-        const float dr = m_red[k] - r;
-        const float dg = m_green[k] - g;
-        const float db = m_blue[k] - b;
-        return static_cast<std::int32_t>(dr * dr + dg * dg + db * db);
-    }
-
     /// Calls visit with the smallest padded length (4, 8, 16 or 32) that holds the palette,
     /// as a compile-time constant, so loops over the entries can be unrolled and vectorised.
     template <typename Visit>

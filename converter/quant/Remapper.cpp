@@ -2,6 +2,7 @@
 // colours in front of the exact search, then each row re-planned for cheaper runs; or, when
 // dithering, Floyd-Steinberg error diffusion instead.
 #include "DenseRunPlanner.h"
+#include "EntryErrorLanes.h"
 #include "PaddedPalette.h"
 #include "PaletteSearch.h"
 #include "QuantStages.h"
@@ -71,19 +72,30 @@ template <std::size_t size>
 std::uint64_t remapSmallPaletteJob(const PaddedPalette& palette, const std::uint8_t* pixels,
                                    std::uint8_t* indices, std::size_t count) {
     constexpr int kIndexBits = 5;
-    static_assert(size <= (std::size_t{1} << kIndexBits));
+    static_assert(size <= (std::size_t{1} << kIndexBits) && size % kLanes == 0);
+    using Errors = EntryErrorLanes<kIndexBits>;
+    const Errors errors(palette);
+    std::array<KeyLanes, size / kLanes> tags{};
+    for (std::size_t v = 0; v < tags.size(); ++v) {
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            tags[v][lane] = static_cast<std::int32_t>(v * kLanes + lane) + kFloorKey;
+        }
+    }
     std::uint64_t error = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const float r = pixels[i * 3];
-        const float g = pixels[i * 3 + 1];
-        const float b = pixels[i * 3 + 2];
-        std::int32_t nearest = std::numeric_limits<std::int32_t>::max();
-        for (std::size_t k = 0; k < size; ++k) {
-            nearest = std::min(nearest, (palette.errorOf(k, r, g, b) << kIndexBits) |
-                                            static_cast<std::int32_t>(k));
+        const std::uint8_t* const pixel = pixels + i * 3;
+        const typename Errors::Pixel lanes = Errors::pixelOf(pixel);
+        KeyLanes nearest = errors.keys(0, lanes) + tags[0];
+        for (std::size_t v = 1; v < tags.size(); ++v) {
+            nearest = lanesMin(nearest, errors.keys(v, lanes) + tags[v]);
         }
-        indices[i] = static_cast<std::uint8_t>(nearest & ((1 << kIndexBits) - 1));
-        error += static_cast<std::uint64_t>(nearest >> kIndexBits);
+        const std::int32_t key = lanesMinAcross(nearest)[0] - kFloorKey;
+        indices[i] = static_cast<std::uint8_t>(key & ((1 << kIndexBits) - 1));
+        // The pixel's own squared length, left out of the keys, is added back.
+        const std::int32_t ownLength = std::int32_t{pixel[0]} * pixel[0] +
+                                       std::int32_t{pixel[1]} * pixel[1] +
+                                       std::int32_t{pixel[2]} * pixel[2];
+        error += static_cast<std::uint64_t>((key >> kIndexBits) - Errors::kLift + ownLength);
     }
     return error;
 }

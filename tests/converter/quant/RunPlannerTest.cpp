@@ -176,8 +176,12 @@ TEST(DenseRunPlanner, FindsTheCheapestPlanThereIs) {
         for (std::size_t i = 0; i < width * rows * 3; ++i) {
             pixels.push_back(static_cast<std::uint8_t>(channel(random)));
         }
-        const std::int64_t startPrice = trial * 997 % 20000;
-        const RunPrice price{startPrice, std::min<std::int64_t>(startPrice, trial * 1499 % 20000)};
+        // Every fourth trial at the largest prices the planner weighs, where its keys span most.
+        const bool largest = trial % 4 == 3;
+        const std::int64_t startPrice = largest ? std::int64_t{1} << 20 : trial * 997 % 20000;
+        const RunPrice price{startPrice,
+                             largest ? startPrice
+                                     : std::min<std::int64_t>(startPrice, trial * 1499 % 20000)};
         std::vector<std::uint8_t> planned = nearestIndices(palette, pixels);
         DenseRunPlanner planner(palette, price);
         planner.planRows(pixels.data(), planned.data(), width, rows);
