@@ -66,12 +66,14 @@ public:
     explicit EntryErrorLanes(const PaddedPalette& palette) {
         for (std::size_t k = 0; k < PaddedPalette::kMaxSize; ++k) {
             if (k < palette.size()) {
-                const auto r = static_cast<std::int32_t>(palette.reds()[k]);
-                const auto g = static_cast<std::int32_t>(palette.greens()[k]);
-                const auto b = static_cast<std::int32_t>(palette.blues()[k]);
+                const Rgb& color = palette.entry(k);
+                const std::int32_t r = color.r;
+                const std::int32_t g = color.g;
+                const std::int32_t b = color.b;
                 set(k, r, g, b, r * r + g * g + b * b);
             } else {
-                // Padding: at least this far from every colour, more than any real entry is.
+                // Padding: as far as an entry at 1024 in every channel would be from any
+                // colour (3 * 769^2 at least), further than any real entry can be.
                 set(k, 0, 0, 0, 3 * 769 * 769);
             }
         }
