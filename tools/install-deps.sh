@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build clang libclang-rt-14-dev
+    build-essential cmake ninja-build ccache clang libclang-rt-14-dev
     qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth at-spi2-core
     python3 python3-pil python3-numpy imagemagick graphicsmagick netpbm pngquant time

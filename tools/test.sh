@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 ./tools/install-deps.sh
 
 jobs=$(nproc)
+# Paths in the compiler cache are taken relative to the checkout, so another clone reuses it.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 
