@@ -5,8 +5,10 @@
 #include "CoarseToFine.h"
 #include "HistogramRemap.h"
 #include "QuantStages.h"
+#include "SmallPaletteTones.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -134,11 +136,21 @@ IndexedImage quantize(const RgbImage& image, const QuantizeOptions& options) {
         // Four entries each span a whole tone range; laid out by flatness they left the
         // highlights and stars of dark photos without one (Butteraugli 12.7 to 13.3 there).
         const bool laidOutByFlatness = limit > quant::kMostLaidOutByCount;
-        const quant::CellPoints cells = quant::cellMeans(
+        quant::CellPoints cells = quant::cellMeans(
             image, laidOutByFlatness ? quant::importanceOf(image, team) : quant::ImportanceMap{},
             team);
-        const std::vector<Rgb> palette = quant::paletteOf(
-            quant::findCellCentres(cells.points, cells.layoutWeights, limit, team));
+        // At four entries the same adjustments lost more SSIM in the dark than they won in
+        // Butteraugli, so there the squared error alone still decides.
+        if (laidOutByFlatness) {
+            quant::weighHighlights(cells);
+            quant::toDarkSpreadScale(cells.points);
+        }
+        std::vector<std::array<double, 3>> centres =
+            quant::findCellCentres(cells.points, cells.layoutWeights, limit, team);
+        if (laidOutByFlatness) {
+            quant::fromDarkSpreadScale(centres);
+        }
+        const std::vector<Rgb> palette = quant::paletteOf(centres);
         return quant::remapImage(image, palette, options.dither, bytePriceShare(palette.size()),
                                  team);
     }
