@@ -141,18 +141,20 @@ IndexedImage quantize(const RgbImage& image, const QuantizeOptions& options) {
             team);
         // At four entries the same adjustments lost more SSIM in the dark than they won in
         // Butteraugli, so there the squared error alone still decides.
-        if (laidOutByFlatness) {
+        const bool darkField = laidOutByFlatness && quant::isMostlyDark(cells);
+        if (darkField) {
             quant::weighHighlights(cells);
             quant::toDarkSpreadScale(cells.points);
         }
         std::vector<std::array<double, 3>> centres =
             quant::findCellCentres(cells.points, cells.layoutWeights, limit, team);
-        if (laidOutByFlatness) {
+        if (darkField) {
             quant::fromDarkSpreadScale(centres);
         }
         const std::vector<Rgb> palette = quant::paletteOf(centres);
-        return quant::remapImage(image, palette, options.dither, bytePriceShare(palette.size()),
-                                 team);
+        const double share =
+            bytePriceShare(palette.size()) * (darkField ? quant::kDarkFieldPriceScale : 1.0);
+        return quant::remapImage(image, palette, options.dither, share, team);
     }
     const ColorHistogram histogram =
         quant::buildHistogram(image, quant::importanceOf(image, team), team);

@@ -349,22 +349,21 @@ double bytePriceShareFor(std::size_t paletteSize) {
     // leave more room. Below 16 colours a higher price saved bytes where there were plenty to
     // spare and cost SSIM that the eye notices: 0.45 at 4 colours cost 0.002 to 0.004 of the
     // mean on photographs, and at 16 it flattened the faint texture of dark skies (0.016 on one).
-    // Palettes of 5 to 16 entries that keep their dark steps and highlights (see
-    // SmallPaletteTones.h) lost them again to 0.18 at 16: 0.11 kept the faint texture of dark
-    // skies (the worst photo 0.016 to 0.007 SSIM below its peers) for about 2 % more bytes.
     struct Point {
         double log2Size;
         double share;
     };
-    const auto along = [](double x, const Point& low, const Point& high) {
-        const double t = std::clamp((x - low.log2Size) / (high.log2Size - low.log2Size), 0.0, 1.0);
-        return low.share + (high.share - low.share) * t;
-    };
+    constexpr Point kPoints[] = {{2.0, 0.25}, {4.0, 0.18}, {8.0, 0.10}};
     const double x = std::log2(static_cast<double>(std::max<std::size_t>(paletteSize, 4)));
-    if (paletteSize <= 16) {
-        return along(x, Point{2.0, 0.25}, Point{4.0, 0.11});
+    for (std::size_t i = 1; i < std::size(kPoints); ++i) {
+        if (x <= kPoints[i].log2Size) {
+            const Point& low = kPoints[i - 1];
+            const Point& high = kPoints[i];
+            return low.share +
+                   (high.share - low.share) * (x - low.log2Size) / (high.log2Size - low.log2Size);
+        }
     }
-    return along(x, Point{4.0, 0.18}, Point{8.0, 0.10});
+    return kPoints[std::size(kPoints) - 1].share;
 }
 
 IndexedImage remapImage(const RgbImage& image, const std::vector<Rgb>& palette, bool dither,

@@ -34,6 +34,19 @@ double spreadRange() {
 
 } // namespace
 
+bool isMostlyDark(const CellPoints& cells) {
+    constexpr std::int32_t kDarkLevel = 2 * 24;
+    std::uint64_t dark = 0;
+    std::uint64_t total = 0;
+    for (const WeightedPoint& point : cells.points) {
+        total += point.weight;
+        if (std::max({point.x, point.y, point.z}) <= kDarkLevel) {
+            dark += point.weight;
+        }
+    }
+    return total > 0 && 5 * dark >= 2 * total;
+}
+
 void weighHighlights(CellPoints& cells) {
     if (cells.layoutWeights.size() != cells.points.size()) {
         cells.layoutWeights.clear();

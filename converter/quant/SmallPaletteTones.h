@@ -11,6 +11,15 @@
 
 namespace nconv::quant {
 
+/// True when at least 40 % of the pixels have no channel above 24: a dark field, where the
+/// adjustments below pay (on other photographs they cost as much SSIM as they won Butteraugli).
+[[nodiscard]] bool isMostlyDark(const CellPoints& cells);
+
+/// How much of the byte price of run planning a dark field's palette pays: the full price
+/// flattened its faint texture again (the worst photo 0.016 SSIM below its peers, 0.007 with
+/// 0.6 of it) for about 2 % fewer bytes.
+inline constexpr double kDarkFieldPriceScale = 0.6;
+
 /// Raises the layout weight of the brightest cells, those that hold the brightest 2 % of the
 /// pixels, three to five times with their brightness (the layout weights start from the counts
 /// when cells has none).
