@@ -25,6 +25,10 @@
 #include <cmath>
 
 Form1::Form1(AppServices& services, QWidget* parent) : QWidget(parent), m_services(services) {
+    // Qt keeps the first accessibility interface made for a control for the control's whole life,
+    // and makes one at the control's first accessibility event (naming it is one), whether or not
+    // a screen reader listens. So ours must be in place before the first drop-down exists.
+    ChoiceAccessible::install();
     buildControls();
 }
 
@@ -79,7 +83,6 @@ void Form1::buildControls() {
     PushButton2->setGeometry(TwipsRect(this, 120, 4365, 7800, 405));
     ProgressBar1->setGeometry(TwipsRect(this, 120, 4890, 7800, 405));
     setFixedSize(TwipsToPixelsX(this, 8040), TwipsToPixelsY(this, 5400));
-    ChoiceAccessible::install();
     CloseOnQuitKey(*this);
 
     connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Click(); });

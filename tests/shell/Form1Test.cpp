@@ -56,9 +56,11 @@ private slots:
         QCOMPARE(reopened.ReadSetting(QStringLiteral("Combo1"), QString()), QStringLiteral("5"));
     }
 
-    // A screen reader reads the choice and changes it the ways its interface offers; every
-    // change is stored as a pick with the mouse is.
-    void screenReadersReadAndChangeTheColourChoice() {
+    // A screen reader reads the choices and changes them the ways their interfaces offer; every
+    // change is stored as a pick with the mouse is. Also run alone, as a process's first window
+    // (CMakeLists.txt): Qt keeps the first interface made for a control, so an interface for
+    // drop-down lists that comes too late shows only there.
+    void screenReadersReadAndChangeTheChoices() {
         TestServices t;
         Form1 form(*t.services);
         form.Form_Load();
@@ -66,6 +68,8 @@ private slots:
         QVERIFY(choice != nullptr);
         QCOMPARE(choice->role(), QAccessible::ComboBox);
         QCOMPARE(choice->text(QAccessible::Value), QStringLiteral("256 colors"));
+        QCOMPARE(choice->relations(QAccessible::Label).value(0).first->text(QAccessible::Name),
+                 QStringLiteral("Colors"));
         choice->setText(QAccessible::Value, QStringLiteral("16 colors"));
         QCOMPARE(form.Combo1->currentIndex(), 4);
         QCOMPARE(storedChoice(t), QStringLiteral("4"));
