@@ -26,6 +26,7 @@ private slots:
         form.Form_Load();
         QCOMPARE(form.Combo1->currentText(), QStringLiteral("256 colors"));
         QCOMPARE(t.settings->ReadSetting(QStringLiteral("Combo1"), QString()), QStringLiteral("0"));
+        QVERIFY(!form.Check1->isChecked());
     }
 
     void storedChoicesAreRestoredAndChangingStoresAtOnce_data() {
