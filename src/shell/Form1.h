@@ -12,6 +12,7 @@
 #include <chrono>
 #include <memory>
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QMimeData;
@@ -41,12 +42,18 @@ public:
     QTreeWidget* ListView1 = nullptr;
     QGroupBox* Frame1 = nullptr;
     QComboBox* Combo1 = nullptr;
+    QCheckBox* Check1 = nullptr; // "Dither", beside the colour list
     QProgressBar* ProgressBar1 = nullptr;
     SkinFramework* SkinFramework1 = nullptr;
+
+    /// The colour list's last entry, which asks for pure black and white rather than the two
+    /// colours that suit the picture best.
+    static constexpr int kBlackAndWhiteEntry = 7;
 
     // Start-up (shell/Form1.cpp).
     void Form_Load();
     void Combo1_Click();
+    void Check1_Click();
     void ApplySkin();
     void OpenHomePageAtRandom();
 

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <deque>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -106,11 +107,19 @@ TEST(FileSizeOf, GivesZeroForAFileItCannotRead) {
 }
 
 TEST(ConverterCommandLine, IsBuiltPieceByPiece) {
-    const QString line = Conversion::converterCommandLine(
-        QStringLiteral("/opt/tools/nconvert"), 256, QStringLiteral("/tmp/vornek58371924.PCX"),
-        QStringLiteral("/home/ann/logo.PCX"));
-    EXPECT_EQ(line.toStdString(), "\"/opt/tools/nconvert\" -colors 256 -c 1 -o "
-                                  "\"/tmp/vornek58371924.PCX\" \"/home/ann/logo.PCX\"");
+    const std::pair<Conversion::ColourChoice, const char*> rows[] = {
+        {{256, false, false}, "-colors 256 -c 1 -o"},
+        {{16, false, true}, "-colors 16 -c 1 -dither -o"},
+        {{2, true, false}, "-colors 2 -bw -c 1 -o"},
+        {{2, true, true}, "-colors 2 -bw -c 1 -dither -o"},
+    };
+    for (const auto& [choice, options] : rows) {
+        const QString line = Conversion::converterCommandLine(
+            QStringLiteral("/opt/tools/nconvert"), choice,
+            QStringLiteral("/tmp/vornek58371924.PCX"), QStringLiteral("/home/ann/logo.PCX"));
+        EXPECT_EQ(line.toStdString(), std::string("\"/opt/tools/nconvert\" ") + options +
+                                          " \"/tmp/vornek58371924.PCX\" \"/home/ann/logo.PCX\"");
+    }
 }
 
 TEST(ConverterCommandLine, SplitsBackIntoTheSameArgumentsWhateverThePaths) {
@@ -122,7 +131,7 @@ TEST(ConverterCommandLine, SplitsBackIntoTheSameArgumentsWhateverThePaths) {
     };
     for (const QString& source : awkward) {
         const QString line =
-            Conversion::converterCommandLine(QStringLiteral("/opt/my tools/nconvert"), 8,
+            Conversion::converterCommandLine(QStringLiteral("/opt/my tools/nconvert"), {8},
                                              QStringLiteral("/tmp/vornek11111111.pcx"), source);
         const QStringList expected = {QStringLiteral("/opt/my tools/nconvert"),
                                       QStringLiteral("-colors"),
