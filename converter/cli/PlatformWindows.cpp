@@ -66,4 +66,8 @@ std::FILE* createNewFile(const std::filesystem::path& path) {
     return file;
 }
 
+bool giveCopyMode(std::FILE* /*file*/, const std::filesystem::path& /*source*/) {
+    return true;
+}
+
 } // namespace nconvert::platform
