@@ -54,10 +54,10 @@ std::string writeFileAtomically(const fs::path& path, std::span<const std::uint8
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const int writeErrno = errno;
     const bool flushed = std::fflush(file) == 0;
-    const bool opened = flushed && platform::giveCopyMode(file, modeSource);
+    platform::giveCopyMode(file, modeSource);
     const bool closed = std::fclose(file) == 0;
     std::error_code error;
-    if (!written || !opened || !closed) {
+    if (!written || !flushed || !closed) {
         fs::remove(temporary, error);
         return std::string("cannot write the output file (") +
                std::strerror(written ? errno : writeErrno) + ")";

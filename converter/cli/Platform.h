@@ -19,9 +19,10 @@ namespace nconvert::platform {
 [[nodiscard]] std::FILE* createNewFile(const std::filesystem::path& path);
 
 /// Opens the still private file, before it is renamed into place, to whom a new file is open
-/// under the umask, but never to more users than source is open to. False when the system
-/// refused; does nothing on Windows, whose files have no such mode.
-[[nodiscard]] bool giveCopyMode(std::FILE* file, const std::filesystem::path& source);
+/// under the umask, but never to more users than source is open to. Where the file system keeps
+/// no modes (FAT) the file stays as it is; does nothing on Windows, whose files have no such
+/// mode.
+void giveCopyMode(std::FILE* file, const std::filesystem::path& source);
 
 /// A path from UTF-8 text (what startProgram gives); a plain std::string would be read in the
 /// ANSI code page on Windows.

@@ -66,8 +66,6 @@ std::FILE* createNewFile(const std::filesystem::path& path) {
     return file;
 }
 
-bool giveCopyMode(std::FILE* /*file*/, const std::filesystem::path& /*source*/) {
-    return true;
-}
+void giveCopyMode(std::FILE* /*file*/, const std::filesystem::path& /*source*/) {}
 
 } // namespace nconvert::platform

@@ -122,8 +122,11 @@ bool FileReplacement::commit(unsigned mode) {
         return false;
     }
 #else
-    // Some file systems only report a full disk when the data is flushed.
-    if (::fchmod(m_handle, static_cast<mode_t>(mode)) != 0 || ::fsync(m_handle) != 0) {
+    // A file system without modes (FAT) refuses the change; the new file is then as private as
+    // it was made, or as the file system shows every file.
+    ::fchmod(m_handle, static_cast<mode_t>(mode));
+    // Some file systems only report a full disk when the data is flushed; some cannot flush.
+    if (::fsync(m_handle) != 0 && errno != EINVAL && errno != ENOTSUP && errno != ENOSYS) {
         fail();
         return false;
     }
