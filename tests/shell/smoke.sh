@@ -16,7 +16,7 @@ trap 'rm -rf "$scratch"' EXIT
 export XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" HOME="$scratch"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export TMPDIR="$scratch/tmp"
-mkdir -m 700 -p "$TMPDIR/vantorel-0.1.0"
+mkdir -p "$TMPDIR/vantorel-0.1.0"
 echo "the user's own" >"$TMPDIR/vantorel-0.1.0/README"
 export QT_QPA_PLATFORM=xcb VANTOREL_SMOKE_TEST=1 LC_ALL=C.UTF-8
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
