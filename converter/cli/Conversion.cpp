@@ -111,7 +111,7 @@ std::string convert(const Request& request) {
     if (sourceMayStand && source.size() < encoded.size() && samePixels(rgb, reduced)) {
         encoded = std::move(source);
     }
-    if (std::string failure = writeFileAtomically(output, encoded); !failure.empty()) {
+    if (std::string failure = writeFileAtomically(output, encoded, input); !failure.empty()) {
         return failure;
     }
     return {};

@@ -111,8 +111,12 @@ private:
     void setUpFileList();
     /// Appends every file of the folders (each ending in a separator) whose name matches the
     /// wildcard pattern, names beginning with "~" left out; the window handles events meanwhile.
-    void appendFolderFiles(const QStringList& folders, const QString& pattern,
-                           GuardedHandler& handler);
+    /// Returns how many files and folders were left out because no path can name them.
+    int appendFolderFiles(const QStringList& folders, const QString& pattern,
+                          GuardedHandler& handler);
+    /// Says in one box how many files and folders a walk left out for their names; nothing
+    /// when none was.
+    void reportUnnamable(int count);
 
     AppServices& m_services;
     std::unique_ptr<Form2> m_form2;

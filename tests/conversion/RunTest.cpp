@@ -308,6 +308,7 @@ private slots:
         QDir().mkpath(QFileInfo(logo).absolutePath());
         QVERIFY(QFile::copy(
             ConverterFixtures::corpusFile(QStringLiteral("photos-pcx8/kodim23.pcx")), logo));
+        QVERIFY(QFile::setPermissions(logo, QFile::ReadOwner | QFile::WriteOwner));
         form.AppendEntry(logo);
         form.Combo1->setCurrentText(QStringLiteral("16 colors"));
         QCOMPARE(t.settings->ReadSetting(QStringLiteral("Combo1"), QString()), QStringLiteral("4"));
@@ -324,7 +325,7 @@ private slots:
         QVERIFY(QFileInfo(scratch).size() < QFileInfo(logo).size());
         const int colours = ConverterFixtures::pcxColourCount(scratch);
         QVERIFY2(colours >= 1 && colours <= 16, qPrintable(QString::number(colours)));
-        // A copy of the user's picture: nobody else may read it.
+        // A copy of the user's private picture: nobody else may read it.
         QCOMPARE(QFileInfo(scratch).permissions() &
                      (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
                  QFile::Permissions());
