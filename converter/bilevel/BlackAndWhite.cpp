@@ -2,9 +2,9 @@
 #include "nconv/BlackAndWhite.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <string>
+#include <array>
+#include <cmath>
+#include <cstddef>
 
 namespace nconv {
 namespace {
@@ -13,96 +13,92 @@ constexpr std::uint8_t kDark = 0;
 constexpr std::uint8_t kLight = 1;
 constexpr std::uint8_t kFlatLevel = 127;
 
-struct Tap {
-    int dx;
-    int dy;
-    float weight;
+// Where the split falls and the mean lightness on either side of it.
+struct Split {
+    float level = kFlatLevel + 0.5f; ///< between the darkest light and lightest dark value
+    float darkMean = 0.0f;
+    float lightMean = 255.0f;
 };
 
-struct Kernel {
-    std::vector<Tap> taps;
-    bool serpentine;
-};
-
-Kernel experimentKernel() {
-    const char* name = std::getenv("NCONV_BW_KERNEL");
-    const std::string k = name ? name : "fs-serp";
-    auto norm = [](std::vector<Tap> taps, float divisor) {
-        for (Tap& t : taps) {
-            t.weight /= divisor;
-        }
-        return taps;
-    };
-    const std::vector<Tap> fs = norm({{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}}, 16);
-    const std::vector<Tap> jarvis = norm({{1, 0, 7},
-                                          {2, 0, 5},
-                                          {-2, 1, 3},
-                                          {-1, 1, 5},
-                                          {0, 1, 7},
-                                          {1, 1, 5},
-                                          {2, 1, 3},
-                                          {-2, 2, 1},
-                                          {-1, 2, 3},
-                                          {0, 2, 5},
-                                          {1, 2, 3},
-                                          {2, 2, 1}},
-                                         48);
-    const std::vector<Tap> stucki = norm({{1, 0, 8},
-                                          {2, 0, 4},
-                                          {-2, 1, 2},
-                                          {-1, 1, 4},
-                                          {0, 1, 8},
-                                          {1, 1, 4},
-                                          {2, 1, 2},
-                                          {-2, 2, 1},
-                                          {-1, 2, 2},
-                                          {0, 2, 4},
-                                          {1, 2, 2},
-                                          {2, 2, 1}},
-                                         42);
-    const std::vector<Tap> sierra = norm({{1, 0, 5},
-                                          {2, 0, 3},
-                                          {-2, 1, 2},
-                                          {-1, 1, 4},
-                                          {0, 1, 5},
-                                          {1, 1, 4},
-                                          {2, 1, 2},
-                                          {-1, 2, 2},
-                                          {0, 2, 3},
-                                          {1, 2, 2}},
-                                         32);
-    const std::vector<Tap> atkinson =
-        norm({{1, 0, 1}, {2, 0, 1}, {-1, 1, 1}, {0, 1, 1}, {1, 1, 1}, {0, 2, 1}}, 8);
-    const std::vector<Tap> sierraLite = norm({{1, 0, 2}, {-1, 1, 1}, {0, 1, 1}}, 4);
-    if (k == "fs")
-        return {fs, false};
-    if (k == "jarvis")
-        return {jarvis, true};
-    if (k == "stucki")
-        return {stucki, true};
-    if (k == "sierra")
-        return {sierra, true};
-    if (k == "atkinson")
-        return {atkinson, true};
-    if (k == "sierralite")
-        return {sierraLite, true};
-    return {fs, true};
-}
-
-void threshold(const std::vector<std::uint8_t>& lightness, std::vector<std::uint8_t>& indices) {
+Split splitOf(const std::vector<std::uint8_t>& lightness) {
     LightnessHistogram histogram{};
     for (const std::uint8_t l : lightness) {
         ++histogram[l];
     }
     const std::uint8_t level = separatingLevel(histogram);
+    double counts[2] = {0.0, 0.0};
+    double sums[2] = {0.0, 0.0};
+    for (std::size_t value = 0; value < histogram.size(); ++value) {
+        const std::size_t side = value > level ? 1 : 0;
+        counts[side] += static_cast<double>(histogram[value]);
+        sums[side] += static_cast<double>(value) * static_cast<double>(histogram[value]);
+    }
+    Split split;
+    split.level = static_cast<float>(level) + 0.5f;
+    if (counts[0] > 0.0 && counts[1] > 0.0) {
+        split.darkMean = static_cast<float>(sums[0] / counts[0]);
+        split.lightMean = static_cast<float>(sums[1] / counts[1]);
+    }
+    return split;
+}
+
+// A pixel this close to the split is as good black as white; when all such pixels of a byte
+// (8 pixels of a row) can take the previous byte's values, the byte extends that byte's run.
+// Bounded by the gap between the two sides, so the strokes of a faint drawing never move.
+constexpr float kMaxFollowDistance = 8.0f;
+constexpr float kFollowShareOfGap = 1.0f / 8.0f;
+
+void threshold(const std::vector<std::uint8_t>& lightness, std::size_t width, std::size_t height,
+               std::vector<std::uint8_t>& indices) {
+    const Split split = splitOf(lightness);
     for (std::size_t i = 0; i < lightness.size(); ++i) {
-        indices[i] = lightness[i] > level ? kLight : kDark;
+        indices[i] = static_cast<float>(lightness[i]) > split.level ? kLight : kDark;
+    }
+    const float follow =
+        std::min(kMaxFollowDistance, (split.lightMean - split.darkMean) * kFollowShareOfGap);
+    constexpr std::size_t kByte = 8;
+    for (std::size_t y = 0; y < height; ++y) {
+        const std::uint8_t* const in = lightness.data() + y * width;
+        std::uint8_t* const out = indices.data() + y * width;
+        for (std::size_t x = kByte; x + kByte <= width; x += kByte) {
+            bool canFollow = true;
+            for (std::size_t k = x; k < x + kByte && canFollow; ++k) {
+                canFollow = out[k] == out[k - kByte] ||
+                            std::abs(static_cast<float>(in[k]) - split.level) <= follow;
+            }
+            if (canFollow) {
+                std::copy_n(out + x - kByte, kByte, out + x);
+            }
+        }
     }
 }
 
+// Error diffusion over a band of lightness around the split: values outside it are solid black
+// or white, values inside are stretched over the whole range and diffused. On a picture's two
+// sides that keeps flat areas solid, which shows a drawing's shapes crisply and keeps runs, and
+// shades the transitions; dithering the full range leaves every flat area in noise.
+constexpr float kBandHalfWidth = 40.0f;
+
+// Atkinson's kernel, each tap 1/8, visited in serpentine order: it passes on only 3/4 of the
+// error, so highlights and shadows settle into solid areas instead of stray dots.
+struct Tap {
+    int dx;
+    std::size_t dy;
+};
+constexpr Tap kTaps[] = {{1, 0}, {2, 0}, {-1, 1}, {0, 1}, {1, 1}, {0, 2}};
+constexpr float kTapWeight = 1.0f / 8.0f;
+
 void diffuse(const std::vector<std::uint8_t>& lightness, std::size_t width, std::size_t height,
              std::vector<std::uint8_t>& indices) {
-    const Kernel kernel = experimentKernel();
+    const Split split = splitOf(lightness);
+    const float low = std::max(split.level - kBandHalfWidth, split.darkMean);
+    const float high = std::min(split.level + kBandHalfWidth, split.lightMean);
+    std::array<float, 256> stretched{};
+    for (std::size_t value = 0; value < stretched.size(); ++value) {
+        stretched[value] =
+            std::clamp((static_cast<float>(value) - low) * 255.0f / (high - low), 0.0f, 255.0f);
+    }
+    // Three rows of pending error, with a margin of two pixels for the taps past either edge.
     constexpr std::size_t kMargin = 2;
     constexpr std::size_t kRows = 3;
     const std::size_t stride = width + 2 * kMargin;
@@ -111,18 +107,19 @@ void diffuse(const std::vector<std::uint8_t>& lightness, std::size_t width, std:
         float* const rows[kRows] = {&errors[(y % kRows) * stride + kMargin],
                                     &errors[((y + 1) % kRows) * stride + kMargin],
                                     &errors[((y + 2) % kRows) * stride + kMargin]};
-        const bool backwards = kernel.serpentine && (y & 1) != 0;
-        const std::uint8_t* in = lightness.data() + y * width;
-        std::uint8_t* out = indices.data() + y * width;
+        const bool backwards = (y & 1) != 0;
+        const std::uint8_t* const in = lightness.data() + y * width;
+        std::uint8_t* const out = indices.data() + y * width;
         for (std::size_t step = 0; step < width; ++step) {
             const std::size_t x = backwards ? width - 1 - step : step;
-            const float value = static_cast<float>(in[x]) + rows[0][x];
+            const float value = stretched[in[x]] + rows[0][x];
             const bool light = value >= 127.5f;
             out[x] = light ? kLight : kDark;
-            const float error = value - (light ? 255.0f : 0.0f);
-            for (const Tap& tap : kernel.taps) {
-                const std::ptrdiff_t dx = backwards ? -tap.dx : tap.dx;
-                rows[tap.dy][static_cast<std::ptrdiff_t>(x) + dx] += error * tap.weight;
+            const float share = (value - (light ? 255.0f : 0.0f)) * kTapWeight;
+            for (const Tap& tap : kTaps) {
+                const std::ptrdiff_t target =
+                    static_cast<std::ptrdiff_t>(x) + (backwards ? -tap.dx : tap.dx);
+                rows[tap.dy][target] += share;
             }
         }
         std::fill(rows[0] - kMargin, rows[0] - kMargin + stride, 0.0f);
@@ -192,7 +189,7 @@ IndexedImage toBlackAndWhite(const RgbImage& image, bool dither) {
     if (dither) {
         diffuse(lightness, image.width, image.height, result.indices);
     } else {
-        threshold(lightness, result.indices);
+        threshold(lightness, image.width, image.height, result.indices);
     }
     return result;
 }
