@@ -45,7 +45,7 @@ Split splitOf(const std::vector<std::uint8_t>& lightness) {
 // A pixel this close to the split is as good black as white; when all such pixels of a byte
 // (8 pixels of a row) can take the previous byte's values, the byte extends that byte's run.
 // Bounded by the gap between the two sides, so the strokes of a faint drawing never move.
-constexpr float kMaxFollowDistance = 8.0f;
+constexpr float kMaxFollowDistance = 6.0f;
 constexpr float kFollowShareOfGap = 1.0f / 8.0f;
 
 void threshold(const std::vector<std::uint8_t>& lightness, std::size_t width, std::size_t height,
