@@ -6,6 +6,7 @@ every output must be a 1-bit PCX; it counts its bytes and SSIM on lightness (lum
 import argparse
 import concurrent.futures
 import datetime
+import io
 import os
 import shutil
 import statistics
@@ -62,15 +63,13 @@ def reference_rgb(path):
     result = subprocess.run(["pcxtoppm", str(path)], capture_output=True, check=False)
     if result.returncode == 0 and result.stdout:
         try:
-            import io
             with Image.open(io.BytesIO(result.stdout)) as image:
                 return np.asarray(image.convert("RGB"))
-        except Exception:
+        except Exception:  # a stream Pillow cannot parse: try ImageMagick
             pass
     result = subprocess.run([MAGICK, "PCX:" + str(path), "-background", "white", "-alpha",
                              "remove", "-depth", "8", "ppm:-"], capture_output=True, check=False)
     if result.returncode == 0 and result.stdout:
-        import io
         with Image.open(io.BytesIO(result.stdout)) as image:
             return np.asarray(image.convert("RGB"))
     return None
@@ -122,7 +121,6 @@ def decoded_grey(tool, out):
         raise RuntimeError(f"{out}: {header[3]} bits x {header[65]} planes, not 1-bit")
     if tool.startswith("im-"):
         raw = run([MAGICK, "PCX:" + str(out), "-depth", "8", "pgm:-"])
-        import io
         with Image.open(io.BytesIO(raw)) as image:
             return np.asarray(image.convert("L"), dtype=np.float64)
     with Image.open(out) as image:
