@@ -3,6 +3,7 @@
 
 #include "AtomicFile.h"
 #include "Platform.h"
+#include "nconv/BlackAndWhite.h"
 #include "nconv/PcxDecoder.h"
 #include "nconv/PcxEncoder.h"
 #include "nconv/Quantize.h"
@@ -61,6 +62,16 @@ nconv::PcxEncodeOptions optionsFrom(const nconv::PcxInfo& info) {
     return options;
 }
 
+nconv::IndexedImage reduce(const nconv::RgbImage& rgb, const Request& request) {
+    if (request.blackAndWhite) {
+        return nconv::toBlackAndWhite(rgb, request.dither);
+    }
+    nconv::QuantizeOptions options;
+    options.maxColors = request.colours;
+    options.dither = request.dither;
+    return nconv::quantize(rgb, options);
+}
+
 } // namespace
 
 std::string convert(const Request& request) {
@@ -82,8 +93,11 @@ std::string convert(const Request& request) {
     if (!decoded.ok()) {
         return std::string(nconv::pcxErrorMessage(decoded.error));
     }
+    // A black-and-white copy has one form only; any other source is re-encoded into it.
     const bool sourceMayStand =
-        decoded.alpha.empty() && nconv::readsAlikeEverywhere(source, decoded);
+        decoded.alpha.empty() &&
+        (request.blackAndWhite ? nconv::isPlainBlackAndWhitePcx(source, decoded)
+                               : nconv::readsAlikeEverywhere(source, decoded));
     // Only a source that may stand is compared with our output; any other source's bytes
     // would just sit beside the decoded image, often as large, while the colours are reduced.
     if (!sourceMayStand) {
@@ -93,10 +107,7 @@ std::string convert(const Request& request) {
     nconv::RgbImage rgb = nconv::toRgb(std::move(decoded));
     decoded = {};
 
-    nconv::QuantizeOptions quantizeOptions;
-    quantizeOptions.maxColors = request.colours;
-    quantizeOptions.dither = request.dither;
-    const nconv::IndexedImage reduced = nconv::quantize(rgb, quantizeOptions);
+    const nconv::IndexedImage reduced = reduce(rgb, request);
     if (!sourceMayStand) {
         // Frees the largest buffer before the encoder allocates its candidates.
         rgb = {};
@@ -105,7 +116,8 @@ std::string convert(const Request& request) {
         refused != nconv::PcxError::None) {
         return std::string(nconv::pcxErrorMessage(refused));
     }
-    Bytes encoded = nconv::encodePcx(reduced, encodeOptions);
+    Bytes encoded = request.blackAndWhite ? nconv::encodePcxBlackAndWhite(reduced, encodeOptions)
+                                          : nconv::encodePcx(reduced, encodeOptions);
     // The source already fits: when its own bytes are smaller and read the same everywhere,
     // they are the better output.
     if (sourceMayStand && source.size() < encoded.size() && samePixels(rgb, reduced)) {
