@@ -14,15 +14,23 @@ bool parseColours(const std::string& text, int& colours) {
     return error == std::errc() && stop == end && colours >= 2 && colours <= 256;
 }
 
+// A caller running several conversions at once gives each a share of the cores.
+bool parseThreads(const std::string& text, unsigned& threads) {
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, threads);
+    return error == std::errc() && stop == end && threads >= 1 && threads <= kMaxThreads;
+}
+
 } // namespace
 
 const char* usageText() {
-    return "usage: nconvert [-colors N] [-c 1] [-dither] -o OUT.pcx IN.pcx\n"
+    return "usage: nconvert [-colors N] [-c 1] [-dither] [-threads T] -o OUT.pcx IN.pcx\n"
            "Writes IN with at most N palette colours (2 to 256, default 256) to OUT as a\n"
            "run-length encoded PCX file. Options may come in any order.\n"
            "  -colors N   largest number of colours in the output\n"
            "  -c 1        run-length encoding (the only one offered; always used)\n"
            "  -dither     Floyd-Steinberg error diffusion (off by default: it makes files larger)\n"
+           "  -threads T  use at most T threads, 1 to 256 (default: one per core)\n"
            "  -o OUT      output file; its extension must be .pcx\n"
            "  --help      this text\n"
            "  --version   the program's version\n"
@@ -65,7 +73,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             return parsed;
         } else if (argument == "-dither") {
             parsed.request.dither = true;
-        } else if (argument != "-colors" && argument != "-c" && argument != "-o") {
+        } else if (argument != "-colors" && argument != "-c" && argument != "-o" &&
+                   argument != "-threads") {
             fail("unknown option " + argument);
         } else if (i + 1 == arguments.size()) {
             fail("option " + argument + " needs a value");
@@ -74,6 +83,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             if (argument == "-colors") {
                 if (!parseColours(value, parsed.request.colours)) {
                     fail("-colors takes a whole number from 2 to 256, not '" + value + "'");
+                }
+            } else if (argument == "-threads") {
+                if (!parseThreads(value, parsed.request.threads)) {
+                    fail("-threads takes a whole number from 1 to 256, not '" + value + "'");
                 }
             } else if (argument == "-c") {
                 if (value != "1") {

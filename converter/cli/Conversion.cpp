@@ -96,6 +96,7 @@ std::string convert(const Request& request) {
     nconv::QuantizeOptions quantizeOptions;
     quantizeOptions.maxColors = request.colours;
     quantizeOptions.dither = request.dither;
+    quantizeOptions.threads = request.threads;
     const nconv::IndexedImage reduced = nconv::quantize(rgb, quantizeOptions);
     if (!sourceMayStand) {
         // Frees the largest buffer before the encoder allocates its candidates.
