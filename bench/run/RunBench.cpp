@@ -10,8 +10,6 @@
 #include "shell/RandomSource.h"
 #include "shell/Settings.h"
 
-#include <QTreeWidget>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -19,12 +17,13 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>

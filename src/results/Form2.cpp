@@ -50,6 +50,9 @@ void Form2::buildControls() {
     ListView1->setRootIsDecorated(false);
     ListView1->setColumnCount(0);
     ListView1->setAccessibleName(tr("Results"));
+    // Every row is one line of text; telling the view so keeps a run of many thousand files
+    // quick to show.
+    ListView1->setUniformRowHeights(true);
     Frame1 = new QGroupBox(tr("Save Files(s) To This Folder"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Text1 = new QLineEdit(Frame1);
