@@ -138,6 +138,11 @@ int main(int argc, char* argv[]) {
             lastFileMs = clock.elapsed();
         }
     });
+    // The same watch over two idle seconds first: what the machine alone costs the thread.
+    GapWatch idleGaps;
+    idleGaps.start();
+    QTest::qWait(2000);
+    const qint64 idleGap = idleGaps.stop();
     GapWatch gaps;
     // A user scrolling the list meanwhile: the window must keep up.
     QTimer scrolling;
@@ -147,6 +152,9 @@ int main(int argc, char* argv[]) {
     });
     scrolling.start(50);
     QSignalSpy ended(&form, &Form1::runEnded);
+    // Until the last file's row is in; showing the results is timed apart.
+    qint64 largestGap = 0;
+    QObject::connect(&form, &Form1::runEnded, [&] { largestGap = gaps.stop(); });
     Form2& results = form.form2();
     const double peakBefore = peakMiB();
     gaps.start();
@@ -158,7 +166,6 @@ int main(int argc, char* argv[]) {
     }
     QApplication::processEvents(); // the first paint of the rows
     const qint64 shownMs = clock.elapsed();
-    const qint64 largestGap = gaps.stop();
     scrolling.stop();
 
     const Conversion::RunTable& run = results.runTable();
@@ -187,9 +194,10 @@ int main(int argc, char* argv[]) {
 
     std::printf("files %lld\nreduced %d\nmismatches %d\n", static_cast<long long>(run.size()),
                 reduced, mismatches);
-    std::printf("run_s %.3f\nlast_file_to_results_ms %lld\nlargest_event_gap_ms %lld\n",
+    std::printf("run_s %.3f\nlast_file_to_results_ms %lld\nlargest_event_gap_ms %lld\n"
+                "idle_event_gap_ms %lld\n",
                 static_cast<double>(shownMs) / 1000.0, static_cast<long long>(shownMs - lastFileMs),
-                static_cast<long long>(largestGap));
+                static_cast<long long>(largestGap), static_cast<long long>(idleGap));
     std::printf("peak_mib %.1f\npeak_before_run_mib %.1f\n", peakMiB(), peakBefore);
     std::printf("save_s %.3f\nsaved %lld\nboxes %lld\n", static_cast<double>(saveMs) / 1000.0,
                 static_cast<long long>(saved), static_cast<long long>(dialogs.shown.size()));
