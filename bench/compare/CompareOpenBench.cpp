@@ -4,6 +4,7 @@
 // memory the window adds. Every open is checked before its time counts.
 #include "compare/CompareWindow.h"
 #include "compare/PicturePane.h"
+#include "conversion/RunTable.h"
 #include "nconv/PcxDecoder.h"
 #include "nconv/PcxEncoder.h"
 #include "nconv/Quantize.h"
@@ -210,11 +211,18 @@ int main(int argc, char* argv[]) {
     Form1 form(services);
     form.Form_Load();
     Form2& results = form.form2();
+    auto run = std::make_shared<Conversion::RunTable>();
     for (int i = 0; i < sources.size(); ++i) {
         form.AppendEntry(sources[i]);
-        auto* row = new QTreeWidgetItem(results.ListView1);
-        row->setText(0, QFileInfo(sources[i]).fileName());
-        results.mColFiles.append(copies[i]);
+        const int record = run->append(sources[i]);
+        run->setScratchPath(record, copies[i]);
+        run->at(record).sizeBefore = QFileInfo(sources[i]).size();
+        run->at(record).sizeAfter = QFileInfo(copies[i]).size();
+        run->at(record).state = Conversion::FileState::Reduced;
+    }
+    results.SetRunTable(run);
+    for (int i = 0; i < sources.size(); ++i) {
+        results.ShowRecord(i);
     }
     results.show();
     form.hide();

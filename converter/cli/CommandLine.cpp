@@ -15,10 +15,17 @@ bool parseColours(const std::string& text, int& colours) {
     return error == std::errc() && stop == end && colours >= 2 && colours <= 256;
 }
 
+// A caller running several conversions at once gives each a share of the cores.
+bool parseThreads(const std::string& text, unsigned& threads) {
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, threads);
+    return error == std::errc() && stop == end && threads >= 1 && threads <= kMaxThreads;
+}
+
 } // namespace
 
 const char* usageText() {
-    return "usage: nconvert [-colors N] [-bw] [-c 1] [-dither] -o OUT.pcx IN.pcx\n"
+    return "usage: nconvert [-colors N] [-bw] [-c 1] [-dither] [-threads T] -o OUT.pcx IN.pcx\n"
            "Writes IN with at most N palette colours (2 to 256, default 256) to OUT as a\n"
            "run-length encoded PCX file. Options may come in any order.\n"
            "  -colors N   largest number of colours in the output; -colors 2 picks the two\n"
@@ -31,6 +38,7 @@ const char* usageText() {
            "  -dither     error diffusion: smoother shading, but files get larger, so it is\n"
            "              off by default. Colours: Floyd-Steinberg. With -bw: the tones around\n"
            "              the split are shaded with dots, the rest stays solid\n"
+           "  -threads T  use at most T threads, 1 to 256 (default: one per core)\n"
            "  -o OUT      output file; its extension must be .pcx\n"
            "  --help      this text\n"
            "  --version   the program's version\n"
@@ -76,7 +84,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             parsed.request.dither = true;
         } else if (argument == "-bw") {
             parsed.request.blackAndWhite = true;
-        } else if (argument != "-colors" && argument != "-c" && argument != "-o") {
+        } else if (argument != "-colors" && argument != "-c" && argument != "-o" &&
+                   argument != "-threads") {
             fail("unknown option " + argument);
         } else if (i + 1 == arguments.size()) {
             fail("option " + argument + " needs a value");
@@ -87,6 +96,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                     fail("-colors takes a whole number from 2 to 256, not '" + value + "'");
                 }
                 coloursGiven = true;
+            } else if (argument == "-threads") {
+                if (!parseThreads(value, parsed.request.threads)) {
+                    fail("-threads takes a whole number from 1 to 256, not '" + value + "'");
+                }
             } else if (argument == "-c") {
                 if (value != "1") {
                     fail("-c " + value + " is not offered: only -c 1 (run-length encoding)");

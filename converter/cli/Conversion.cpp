@@ -69,6 +69,7 @@ nconv::IndexedImage reduce(const nconv::RgbImage& rgb, const Request& request) {
     nconv::QuantizeOptions options;
     options.maxColors = request.colours;
     options.dither = request.dither;
+    options.threads = request.threads;
     return nconv::quantize(rgb, options);
 }
 

@@ -1,6 +1,7 @@
 // Form1's set-up: controls, load step, colour choice, pointer convention and closing.
 #include "shell/Form1.h"
 
+#include "conversion/ReductionRun.h"
 #include "results/Form2.h"
 #include "shell/AppServices.h"
 #include "shell/ChoiceAccessible.h"
@@ -22,6 +23,7 @@
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTreeWidget>
 #include <cmath>
 
@@ -67,7 +69,7 @@ void Form1::buildControls() {
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
-    // The bar alone shows the share of files begun, as on the window this one follows.
+    // Text only while a run goes ("K of N files").
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setAccessibleName(tr("Progress"));
     SkinFramework1 = new SkinFramework(this);
@@ -107,6 +109,10 @@ void Form1::buildControls() {
     WatchMouseMoves(Frame1, [this] { Frame1_MouseMove(); });
     WatchMouseMoves(ListView1, [this] { ListView1_MouseMove(); });
     setUpFileList();
+    m_stopKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_stopKey->setContext(Qt::WindowShortcut);
+    m_stopKey->setEnabled(false);
+    connect(m_stopKey, &QShortcut::activated, this, [this] { StopReducing(); });
 }
 
 void Form1::Form_Load() {
@@ -193,9 +199,11 @@ void Form1::ListView1_MouseMove() {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-    // Closing the main window ends the program at once, results window and all. A run or a walk
-    // may be waiting inside this call (they process events); they see the flag and stop.
+    // Closing the main window ends the program at once, results window and all. A walk may be
+    // waiting inside this call (it processes events); it sees the flag and stops. A run's
+    // converters are ended here, with whatever they were writing.
     m_ending = true;
+    abandonRun();
     event->accept();
     QApplication::exit(0);
 }

@@ -57,7 +57,9 @@ struct Run {
     }
     Form2& results() {
         if (!form.form2().isVisible()) {
+            QSignalSpy ended(&form, &Form1::runEnded);
             form.PushButton2_Click();
+            ended.wait(20000);
         }
         return form.form2();
     }
@@ -94,7 +96,7 @@ private slots:
         QVERIFY(window != nullptr);
         QVERIFY(window->isVisible());
         QCOMPARE(window->request().sourcePath, r.sources.at(1));
-        QCOMPARE(window->request().copyPath, results.mColFiles.at(1));
+        QCOMPARE(window->request().copyPath, results.mColFiles().at(1));
         QVERIFY(waitUntilShown(*window));
 
         const QString size = FileSize::FormatFileSize(pcx(5, 3, 3).size());

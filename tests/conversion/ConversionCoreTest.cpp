@@ -1,5 +1,6 @@
 // Size texts, file measurement, the converter's command line, scratch names and their folder.
 #include "conversion/ConverterCommand.h"
+#include "conversion/CoreShare.h"
 #include "conversion/FailureReason.h"
 #include "conversion/FileSize.h"
 #include "conversion/ScratchFolder.h"
@@ -111,19 +112,25 @@ TEST(FileSizeOf, GivesZeroForAFileItCannotRead) {
     EXPECT_EQ(FileSize::FileSizeOf(locked), 0);
 }
 
-TEST(ConverterCommandLine, IsBuiltPieceByPiece) {
-    const std::pair<Conversion::ColourChoice, const char*> rows[] = {
-        {{256, false, false}, "-colors 256 -c 1 -o"},
-        {{16, false, true}, "-colors 16 -c 1 -dither -o"},
-        {{2, true, false}, "-colors 2 -bw -c 1 -o"},
-        {{2, true, true}, "-colors 2 -bw -c 1 -dither -o"},
+TEST(ConverterCommandLine, IsBuiltPieceByPieceWithTheChoicesAdditionsLast) {
+    struct Row {
+        Conversion::ReductionChoice choice;
+        const char* additions;
     };
-    for (const auto& [choice, options] : rows) {
+    const Row rows[] = {
+        {{256, false, false, 0}, ""},
+        {{16, false, false, 1}, " -threads 1"},
+        {{2, true, true, 2}, " -bw -dither -threads 2"},
+    };
+    for (const Row& row : rows) {
         const QString line = Conversion::converterCommandLine(
-            QStringLiteral("/opt/tools/nconvert"), choice,
+            QStringLiteral("/opt/tools/nconvert"), row.choice,
             QStringLiteral("/tmp/vornek58371924.PCX"), QStringLiteral("/home/ann/logo.PCX"));
-        EXPECT_EQ(line.toStdString(), std::string("\"/opt/tools/nconvert\" ") + options +
-                                          " \"/tmp/vornek58371924.PCX\" \"/home/ann/logo.PCX\"");
+        EXPECT_EQ(line.toStdString(), "\"/opt/tools/nconvert\" -colors " +
+                                          std::to_string(row.choice.colours) +
+                                          " -c 1 -o \"/tmp/vornek58371924.PCX\" "
+                                          "\"/home/ann/logo.PCX\"" +
+                                          row.additions);
     }
 }
 
@@ -150,22 +157,34 @@ TEST(ConverterCommandLine, SplitsBackIntoTheSameArgumentsWhateverThePaths) {
     }
 }
 
-TEST(ColourCount, IsTheNumberAtTheStartOfTheChoice) {
-    const std::pair<const char*, int> rows[] = {
-        {"256 colors", 256},
-        {"16 colors", 16},
-        {"8 colors", 8},
-        {"4 colors", 4},
-        {"  32 colors", 32},
-        {"1 6 colors", 16},
-        {"colors", 0},
-        {"", 0},
-        {"12abc", 12},
-        {"-5 colors", -5},
-        {"99999999999 colors", 2147483647},
+TEST(RunChoice, ColoursComeFromTheChoicesIndex) {
+    const std::pair<int, int> rows[] = {{0, 256}, {1, 128}, {2, 64}, {3, 32},   {4, 16},
+                                        {5, 8},   {6, 4},   {7, 2},  {-1, 256}, {8, 256}};
+    for (const auto& [index, colours] : rows) {
+        const Conversion::ReductionChoice choice = Conversion::choiceForIndex(index);
+        EXPECT_EQ(choice.colours, colours) << index;
+        EXPECT_EQ(choice.blackAndWhite, index == 7) << index;
+    }
+}
+
+TEST(RunChoice, ConvertersAtOnceTimesThreadsEachStayWithinTheCores) {
+    struct Row {
+        const char* stored;
+        int cores;
+        int files;
+        int atOnce;
+        int threads;
     };
-    for (const auto& [text, expected] : rows) {
-        EXPECT_EQ(Conversion::colourCount(QString::fromUtf8(text)), expected) << text;
+    const Row rows[] = {
+        {"", 8, 100, 8, 1},  {"1", 8, 100, 1, 8},  {"3", 8, 100, 3, 2},   {"12", 8, 100, 8, 1},
+        {"0", 4, 100, 4, 1}, {"-2", 4, 100, 4, 1}, {"two", 4, 100, 4, 1}, {" 2 ", 4, 100, 2, 2},
+        {"", 8, 3, 8, 2},    {"", 1, 100, 1, 1},   {"", 0, 5, 1, 1},
+    };
+    for (const Row& row : rows) {
+        const int atOnce = Conversion::filesAtOnce(QString::fromLatin1(row.stored), row.cores);
+        EXPECT_EQ(atOnce, row.atOnce) << row.stored << " on " << row.cores;
+        EXPECT_EQ(Conversion::threadsEach(row.cores, atOnce, row.files), row.threads)
+            << row.stored << " on " << row.cores << " for " << row.files;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
@@ -500,7 +501,9 @@ private slots:
             form.AppendEntry(source);
             duringRun = entries(form);
         });
+        QSignalSpy ended(&form, &Form1::runEnded);
         form.PushButton2_Click();
+        QVERIFY(ended.wait(20000));
         QVERIFY(busy);
         QCOMPARE(duringRun, QStringList{source});
         QCOMPARE(effect, Qt::IgnoreAction);

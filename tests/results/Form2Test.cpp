@@ -3,6 +3,7 @@
 #include "ConverterFixtures.h"
 #include "ShortWriteFolder.h"
 #include "TestServices.h"
+#include "conversion/RunTable.h"
 #include "results/OutputName.h"
 #include "shell/Form1.h"
 #include "shell/QuitOnSignals.h"
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -33,9 +35,11 @@ struct AfterRun {
     Form1 form{*t.services};
     Form2& results;
     QString out;
+    std::shared_ptr<Conversion::RunTable> run = std::make_shared<Conversion::RunTable>();
 
     AfterRun() : results(form.form2()) {
         form.Form_Load();
+        results.SetRunTable(run);
         out = t.root.filePath(QStringLiteral("out"));
         QDir().mkpath(out);
     }
@@ -43,17 +47,28 @@ struct AfterRun {
     QString add(const QString& sourceRelative, const QByteArray& scratchBytes) {
         const QString source =
             writeFile(t.root.filePath(QStringLiteral("src/") + sourceRelative), "original");
-        form.AppendEntry(source);
         // vornek11111111.pcx, vornek22222222.pcx, ... in list order.
-        const auto digit = static_cast<char>('1' + results.mColFiles.size());
+        const auto digit = static_cast<char>('1' + run->size());
         const QString scratch =
             QDir(t.tempFolder())
                 .filePath(QStringLiteral("vornek%1.pcx").arg(QString(8, QLatin1Char(digit))));
         if (!scratchBytes.isEmpty()) {
             writeFile(scratch, scratchBytes);
         }
-        results.mColFiles.append(scratch);
+        record(source, scratch);
         return source;
+    }
+    /// The run's record of a listed source, reduced when its scratch file is there.
+    void record(const QString& source, const QString& scratch) {
+        form.AppendEntry(source);
+        const int i = run->append(source);
+        run->setScratchPath(i, scratch);
+        Conversion::RunRecord& entry = run->at(i);
+        entry.sizeBefore = QFileInfo(source).size();
+        entry.state = QFileInfo::exists(scratch) ? Conversion::FileState::Reduced
+                                                 : Conversion::FileState::Failed;
+        entry.sizeAfter = QFileInfo(scratch).size();
+        results.ShowRecord(i);
     }
     void show() {
         results.show();
@@ -226,7 +241,7 @@ private slots:
         r.add(QStringLiteral("logo.pcx"), "first save");
         r.show();
         r.saveInto(r.out + QDir::separator());
-        writeFile(r.results.mColFiles.first(), "second save");
+        writeFile(r.results.mColFiles().first(), "second save");
         r.results.PushButton6_Click();
         QCOMPARE(r.t.dialogs.messages(),
                  (QStringList{QStringLiteral("Done."), QStringLiteral("Done.")}));
@@ -254,9 +269,8 @@ private slots:
         r.add(QStringLiteral("a.pcx"), "reduced a");
         // The second source sits where the first one's copy would go.
         const QString inTheWay = writeFile(r.saved(QStringLiteral("a-reduced.pcx")), "precious");
-        r.form.AppendEntry(inTheWay);
-        r.results.mColFiles.append(writeFile(
-            r.t.tempFolder() + QStringLiteral("/vornek99999999.pcx"), "reduced precious"));
+        r.record(inTheWay, writeFile(r.t.tempFolder() + QStringLiteral("/vornek99999999.pcx"),
+                                     "reduced precious"));
         r.show();
         r.saveInto(r.out);
 
@@ -281,7 +295,7 @@ private slots:
                  QByteArray("reduced from one"));
 
         // A later save still replaces what the earlier one made.
-        writeFile(r.results.mColFiles.first(), "newer from one");
+        writeFile(r.results.mColFiles().first(), "newer from one");
         r.results.PushButton6_Click();
         QCOMPARE(readFile(r.saved(QStringLiteral("logo-reduced.pcx"))),
                  QByteArray("newer from one"));
@@ -417,28 +431,28 @@ private slots:
         r.add(QStringLiteral("failed.pcx"), QByteArray());
         r.add(QStringLiteral("c.pcx"), "c");
         // Something else now sits at the third path as a folder: it is not ours to delete.
-        QFile::remove(r.results.mColFiles.at(2));
-        QDir().mkpath(r.results.mColFiles.at(2));
+        QFile::remove(r.results.mColFiles().at(2));
+        QDir().mkpath(r.results.mColFiles().at(2));
         r.form.Combo1->setCurrentIndex(5);
         r.show();
         r.results.PushButton8_Click();
 
         QVERIFY(r.t.dialogs.shown.isEmpty());
-        QVERIFY(!QFileInfo::exists(r.results.mColFiles.at(0)));
-        QVERIFY(QFileInfo(r.results.mColFiles.at(2)).isDir());
+        QVERIFY(!QFileInfo::exists(r.results.mColFiles().at(0)));
+        QVERIFY(QFileInfo(r.results.mColFiles().at(2)).isDir());
         QVERIFY(r.form.isVisible());
         QVERIFY(!r.results.isVisible());
         QCOMPARE(r.form.EntryCount(), 3);
         QCOMPARE(QFileInfo(r.form.EntryText(2)).fileName(), QStringLiteral("failed.pcx"));
         QCOMPARE(r.form.Combo1->currentText(), QStringLiteral("8 colors"));
         // Rows and items stay until the next run replaces them.
-        QCOMPARE(r.results.mColFiles.size(), 3);
+        QCOMPARE(r.results.mColFiles().size(), 3);
     }
 
     void aScratchFileThatCannotBeDeletedSurvivesSilently() {
         AfterRun r;
         r.add(QStringLiteral("a.pcx"), "a");
-        const QString scratch = r.results.mColFiles.first();
+        const QString scratch = r.results.mColFiles().first();
         const QString tempFolder = r.t.tempFolder();
         QFile::setPermissions(tempFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         const bool privileged =
@@ -464,7 +478,7 @@ private slots:
         r.show();
         QTimer::singleShot(0, &r.results, [&] { r.results.close(); });
         QCOMPARE(runProgram(), 0);
-        QVERIFY(!QFileInfo::exists(r.results.mColFiles.first()));
+        QVERIFY(!QFileInfo::exists(r.results.mColFiles().first()));
         QVERIFY(!r.form.isVisible());
     }
 
@@ -494,7 +508,7 @@ private slots:
         r.form.show();
         QTimer::singleShot(0, &r.form, [&] { r.form.close(); });
         QCOMPARE(runProgram(), 0);
-        QVERIFY(QFileInfo::exists(r.results.mColFiles.first()));
+        QVERIFY(QFileInfo::exists(r.results.mColFiles().first()));
     }
 
     void threeFilesRunSavedAndLeftWithTheRealConverter() {
@@ -521,7 +535,9 @@ private slots:
         const QString out = t.root.filePath(QStringLiteral("Reduced copies"));
         QDir().mkpath(out);
         form.Combo1->setCurrentText(QStringLiteral("8 colors"));
+        QSignalSpy ended(&form, &Form1::runEnded);
         form.PushButton2_Click();
+        QVERIFY(ended.wait(60000));
         Form2& results = form.form2();
         QVERIFY(results.isVisible());
         for (int row = 0; row < 3; ++row) {

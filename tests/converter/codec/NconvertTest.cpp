@@ -93,6 +93,7 @@ TEST_F(Nconvert, WritesAReducedPcxWhateverTheOptionOrder) {
         {"-colors", "16", "-c", "1", "-o", "OUT", "IN"},
         {"IN", "-o", "OUT", "-c", "1", "-colors", "16"},
         {"-o", "OUT", "-dither", "-colors", "16", "IN"},
+        {"-colors", "16", "-c", "1", "-o", "OUT", "IN", "-threads", "1"},
     };
     int n = 0;
     for (std::vector<std::string> arguments : orders) {
@@ -108,8 +109,9 @@ TEST_F(Nconvert, WritesAReducedPcxWhateverTheOptionOrder) {
         EXPECT_EQ(decoded.info.width, 40u);
     }
     EXPECT_EQ(readFile(m_input), m_inputBytes);
-    EXPECT_EQ(folderContents(m_dir.path()),
-              (std::vector<std::string>{"in put.pcx", "out0.PCX", "out1.PCX", "out2.PCX"}));
+    EXPECT_EQ(
+        folderContents(m_dir.path()),
+        (std::vector<std::string>{"in put.pcx", "out0.PCX", "out1.PCX", "out2.PCX", "out3.PCX"}));
 }
 
 TEST_F(Nconvert, FailsWithOneLineAndNoOutput) {
@@ -139,6 +141,7 @@ TEST_F(Nconvert, FailsWithOneLineAndNoOutput) {
         {"other compression", {"-colors", "16", "-c", "0", "-o", out, in}, in},
         {"black and white with 16 colours", {"-bw", "-colors", "16", "-o", out, in}, in},
         {"unknown option", {"-colors", "16", "-q", "-o", out, in}, in},
+        {"no threads", {"-threads", "0", "-o", out, in}, in},
         {"no output", {"-colors", "16", in}, in},
         {"output folder missing", {"-o", (m_dir.path() / "no" / "out.pcx").string(), in}, in},
         {"output is a folder", {"-o", (m_dir.path() / "d.pcx").string(), in}, in},
