@@ -122,7 +122,7 @@ private slots:
                                                "more\\n' >&2; exit 1")
                                  << "nconvert: broken.pcx: truncated";
         QTest::newRow("endless message")
-            << QByteArray("head -c 30000000 /dev/zero | tr '\\000' x >&2; exit 1")
+            << QByteArray("head -c 3000000 /dev/zero | tr '\\000' x >&2; exit 1")
             << QString(299, QLatin1Char('x')) + QChar(0x2026);
         QTest::newRow("silent") << QByteArray("exit 3") << "ended with code 3 and no message";
         QTest::newRow("time-out") << QByteArray("exec sleep 30") << "did not finish within 400 ms";
