@@ -2,6 +2,7 @@
 // output (same size, at most N colours, readable by our own decoder).
 #include "FuzzTarget.h"
 #include "PartSource.h"
+#include "nconv/BlackAndWhite.h"
 #include "nconv/PcxDecoder.h"
 #include "nconv/PcxEncoder.h"
 #include "nconv/Quantize.h"
@@ -26,7 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!decoded.ok()) {
         return 0;
     }
+    // Black and white: whether the source may stand reads only the header and the decode.
+    const bool plainBlackAndWhite = nconv::isPlainBlackAndWhitePcx(file, decoded);
+    FUZZ_CHECK(!plainBlackAndWhite || decoded.info.layout == nconv::kLayout1x1);
     const nconv::RgbImage rgb = nconv::toRgb(std::move(decoded));
+    if (colours == 2) {
+        const nconv::IndexedImage bw = nconv::toBlackAndWhite(rgb, (data[size - 1] & 0x80) != 0);
+        const std::vector<std::uint8_t> bytes = nconv::encodePcxBlackAndWhite(bw);
+        if (nconv::checkEncodable(bw) == nconv::PcxError::None) {
+            const nconv::DecodedPcx back = nconv::decodePcx(bytes, limits);
+            FUZZ_CHECK(back.ok() && back.info.layout == nconv::kLayout1x1);
+            FUZZ_CHECK(back.indexed.indices == bw.indices);
+        }
+    }
     nconv::QuantizeOptions options;
     options.maxColors = colours;
     options.dither = (data[size - 1] & 0x80) != 0;

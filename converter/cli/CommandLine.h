@@ -9,6 +9,7 @@ namespace nconvert {
 struct Request {
     int colours = 256;
     bool dither = false;
+    bool blackAndWhite = false; ///< -bw: pure black and white, 1 bit per pixel
     std::string input;
     std::string output;
 };

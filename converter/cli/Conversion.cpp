@@ -3,6 +3,7 @@
 
 #include "AtomicFile.h"
 #include "Platform.h"
+#include "nconv/BlackAndWhite.h"
 #include "nconv/ByteSource.h"
 #include "nconv/PcxDecoder.h"
 #include "nconv/PcxEncoder.h"
@@ -85,12 +86,14 @@ bool samePixels(const nconv::IndexedImage& a, const nconv::IndexedImage& b) {
 }
 
 /// The source's own bytes may be written instead of ours when they still decode to the reduced
-/// image and read alike everywhere: checked on the bytes themselves, read again only now, so a
-/// file changed since it was decoded is never passed on.
-bool mayStandFor(const Bytes& bytes, const nconv::IndexedImage& reduced) {
+/// image and read alike everywhere (as a plain black-and-white file for such a copy): checked on
+/// the bytes themselves, read again only now, so a file changed since it was decoded is never
+/// passed on.
+bool mayStandFor(const Bytes& bytes, const nconv::IndexedImage& reduced, bool blackAndWhite) {
     const nconv::DecodedPcx again = nconv::decodePcx(bytes);
-    return again.ok() && !again.isTrueColour() && nconv::readsAlikeEverywhere(bytes, again) &&
-           samePixels(again.indexed, reduced);
+    const bool readsAlike = blackAndWhite ? nconv::isPlainBlackAndWhitePcx(bytes, again)
+                                          : nconv::readsAlikeEverywhere(bytes, again);
+    return again.ok() && !again.isTrueColour() && readsAlike && samePixels(again.indexed, reduced);
 }
 
 nconv::PcxEncodeOptions optionsFrom(const nconv::PcxInfo& info) {
@@ -103,6 +106,16 @@ nconv::PcxEncodeOptions optionsFrom(const nconv::PcxInfo& info) {
         options.vDpi = info.vDpi;
     }
     return options;
+}
+
+nconv::IndexedImage reduce(const nconv::RgbImage& rgb, const Request& request) {
+    if (request.blackAndWhite) {
+        return nconv::toBlackAndWhite(rgb, request.dither);
+    }
+    nconv::QuantizeOptions options;
+    options.maxColors = request.colours;
+    options.dither = request.dither;
+    return nconv::quantize(rgb, options);
 }
 
 } // namespace
@@ -133,31 +146,33 @@ std::string convert(const Request& request) {
     if (!decoded.ok()) {
         return std::string(nconv::pcxErrorMessage(decoded.error));
     }
+    // A black-and-white copy has one form only; any other source is re-encoded into it. Which
+    // 1-bit sources have it is settled on their bytes, once they are wanted.
     const bool sourceMayStand =
-        decoded.alpha.empty() && nconv::readsAlikeEverywhere(source, decoded);
+        decoded.alpha.empty() &&
+        (request.blackAndWhite ? decoded.info.layout == nconv::kLayout1x1
+                               : nconv::readsAlikeEverywhere(source, decoded));
     const nconv::PcxEncodeOptions encodeOptions = optionsFrom(decoded.info);
     nconv::RgbImage rgb = nconv::toRgb(std::move(decoded));
     decoded = {};
 
-    nconv::QuantizeOptions quantizeOptions;
-    quantizeOptions.maxColors = request.colours;
-    quantizeOptions.dither = request.dither;
-    const nconv::IndexedImage reduced = nconv::quantize(rgb, quantizeOptions);
+    const nconv::IndexedImage reduced = reduce(rgb, request);
     // Frees the largest buffer before the encoder allocates its candidates.
     rgb = {};
     if (const nconv::PcxError refused = nconv::checkEncodable(reduced);
         refused != nconv::PcxError::None) {
         return std::string(nconv::pcxErrorMessage(refused));
     }
-    Bytes encoded = nconv::encodePcx(reduced, encodeOptions);
+    Bytes encoded = request.blackAndWhite ? nconv::encodePcxBlackAndWhite(reduced, encodeOptions)
+                                          : nconv::encodePcx(reduced, encodeOptions);
     // The source already fits: when its own bytes are smaller and read the same everywhere,
     // they are the better output.
     if (sourceMayStand && source.size() < encoded.size()) {
-        if (Bytes own = source.readAll(); mayStandFor(own, reduced)) {
+        if (Bytes own = source.readAll(); mayStandFor(own, reduced, request.blackAndWhite)) {
             encoded = std::move(own);
         }
     }
-    if (std::string failure = writeFileAtomically(output, encoded); !failure.empty()) {
+    if (std::string failure = writeFileAtomically(output, encoded, input); !failure.empty()) {
         return failure;
     }
     return {};

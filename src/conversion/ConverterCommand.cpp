@@ -61,12 +61,19 @@ int colourCount(const QString& choiceText) {
     return static_cast<int>(negative ? -value : value);
 }
 
-QString converterCommandLine(const QString& converter, int colours, const QString& scratchPath,
-                             const QString& sourcePath) {
+QString converterCommandLine(const QString& converter, const ColourChoice& choice,
+                             const QString& scratchPath, const QString& sourcePath) {
     QString line = quoted(converter);
     line += QStringLiteral(" -colors ");
-    line += QString::number(colours);
-    line += QStringLiteral(" -c 1 -o ");
+    line += QString::number(choice.colours);
+    if (choice.blackAndWhite) {
+        line += QStringLiteral(" -bw");
+    }
+    line += QStringLiteral(" -c 1");
+    if (choice.dither) {
+        line += QStringLiteral(" -dither");
+    }
+    line += QStringLiteral(" -o ");
     line += quoted(scratchPath);
     line += QLatin1Char(' ');
     line += quoted(sourcePath);

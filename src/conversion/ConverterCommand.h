@@ -12,8 +12,16 @@ namespace Conversion {
 /// stops at the first character that cannot continue the number, no leading number gives 0.
 [[nodiscard]] int colourCount(const QString& choiceText);
 
-/// "<converter>" -colors <N> -c 1 -o "<scratch>" "<source>", built piece by piece.
-[[nodiscard]] QString converterCommandLine(const QString& converter, int colours,
+/// What the user chose for the copies: the colour count, and the two ways of drawing them.
+struct ColourChoice {
+    int colours = 256;
+    bool blackAndWhite = false; // pure black and pure white, not the picture's best two colours
+    bool dither = false;
+};
+
+/// "<converter>" -colors <N> [-bw] -c 1 [-dither] -o "<scratch>" "<source>", built piece by
+/// piece.
+[[nodiscard]] QString converterCommandLine(const QString& converter, const ColourChoice& choice,
                                            const QString& scratchPath, const QString& sourcePath);
 
 /// Deletes what a converter stopped before its end may have left for scratchPath: the output,

@@ -14,6 +14,7 @@
 #include "shell/GuardedHandler.h"
 #include "shell/Main.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QProgressBar>
 #include <QTreeWidget>
@@ -103,8 +104,10 @@ void Form1::PushButton2_Click() {
         handler.step(140, [&] { form2().mColFiles.append(scratch); });
         QString commandLine;
         handler.step(142, [&] {
-            commandLine = Conversion::converterCommandLine(
-                converter, Conversion::colourCount(Combo1->currentText()), scratch, source);
+            const Conversion::ColourChoice choice{Conversion::colourCount(Combo1->currentText()),
+                                                  Combo1->currentIndex() == kBlackAndWhiteEntry,
+                                                  Check1->isChecked()};
+            commandLine = Conversion::converterCommandLine(converter, choice, scratch, source);
         });
         qint32 result = 0;
         QByteArray errorOutput;

@@ -81,7 +81,7 @@ void Form2::PushButton6_Click() {
             if (name.isEmpty() || destination.isEmpty()) {
                 throw Failure(QStringLiteral("No output name for %1.").arg(fileName));
             }
-            saver.save(mColFiles.at(i - 1), destination);
+            saver.save(mColFiles.at(i - 1), destination, sources.value(i - 1));
         });
         handler.step(132, [] {});
     }

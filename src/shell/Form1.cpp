@@ -15,6 +15,7 @@
 #include "shell/WindowSetup.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
@@ -25,6 +26,10 @@
 #include <cmath>
 
 Form1::Form1(AppServices& services, QWidget* parent) : QWidget(parent), m_services(services) {
+    // Qt keeps the first accessibility interface made for a control for the control's whole life,
+    // and makes one at the control's first accessibility event (naming it is one), whether or not
+    // a screen reader listens. So ours must be in place before the first drop-down exists.
+    ChoiceAccessible::install();
     buildControls();
 }
 
@@ -55,6 +60,8 @@ void Form1::buildControls() {
     Combo1 = new QComboBox(Frame1);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setAccessibleName(tr("Colors"));
+    Check1 = new QCheckBox(tr("Dither"), Frame1);
+    Check1->setObjectName(QStringLiteral("Check1"));
     PushButton2 = MakePushButton(this, "PushButton2", tr("Start Reducing"));
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -75,11 +82,13 @@ void Form1::buildControls() {
     PushButton6->setGeometry(TwipsRect(this, 120, 3015, 3840, 405));
     PushButton4->setGeometry(TwipsRect(this, 4080, 3015, 3840, 405));
     Frame1->setGeometry(TwipsRect(this, 120, 3465, 7800, 800));
-    Combo1->setGeometry(TwipsRect(this, 240, 300, 7335, 345));
+    // The list gives up the frame's right end to "Dither", keeping ample room for its longest
+    // entry.
+    Combo1->setGeometry(TwipsRect(this, 240, 300, 6015, 345));
+    Check1->setGeometry(TwipsRect(this, 6375, 300, 1200, 345));
     PushButton2->setGeometry(TwipsRect(this, 120, 4365, 7800, 405));
     ProgressBar1->setGeometry(TwipsRect(this, 120, 4890, 7800, 405));
     setFixedSize(TwipsToPixelsX(this, 8040), TwipsToPixelsY(this, 5400));
-    ChoiceAccessible::install();
     CloseOnQuitKey(*this);
 
     connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Click(); });
@@ -116,23 +125,32 @@ void Form1::Form_Load() {
     ListView1->header()->resizeSection(0, TwipsToPixelsX(this, 7000));
     FitColumnCaptions(*ListView1->header());
     for (const char* entry : {"256 colors", "128 colors", "64 colors", "32 colors", "16 colors",
-                              "8 colors", "4 colors"}) {
+                              "8 colors", "4 colors", "2 colors (black and white)"}) {
         Combo1->addItem(tr(entry));
     }
     bool ok = false;
     int index =
         m_services.settings.ReadSetting(QStringLiteral("Combo1"), QStringLiteral("0")).toInt(&ok);
-    if (!ok || index < 0 || index > 6) {
+    if (!ok || index < 0 || index >= Combo1->count()) {
         index = 0;
     }
     Combo1->setCurrentIndex(index);
     Combo1_Click();
     connect(Combo1, &QComboBox::currentIndexChanged, this, [this] { Combo1_Click(); });
+    // Only "1" is ever written for a tick; anything else leaves the box as it starts, unticked.
+    Check1->setChecked(m_services.settings.ReadSetting(QStringLiteral("Dither"), QString()) ==
+                       QLatin1String("1"));
+    connect(Check1, &QCheckBox::toggled, this, [this] { Check1_Click(); });
 }
 
 void Form1::Combo1_Click() {
     m_services.settings.WriteSetting(QStringLiteral("Combo1"),
                                      QString::number(Combo1->currentIndex()));
+}
+
+void Form1::Check1_Click() {
+    m_services.settings.WriteSetting(
+        QStringLiteral("Dither"), Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void Form1::ApplySkin() {

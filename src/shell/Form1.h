@@ -12,6 +12,7 @@
 #include <chrono>
 #include <memory>
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QMimeData;
@@ -41,12 +42,18 @@ public:
     QTreeWidget* ListView1 = nullptr;
     QGroupBox* Frame1 = nullptr;
     QComboBox* Combo1 = nullptr;
+    QCheckBox* Check1 = nullptr; // "Dither", beside the colour list
     QProgressBar* ProgressBar1 = nullptr;
     SkinFramework* SkinFramework1 = nullptr;
+
+    /// The colour list's last entry, which asks for pure black and white rather than the two
+    /// colours that suit the picture best.
+    static constexpr int kBlackAndWhiteEntry = 7;
 
     // Start-up (shell/Form1.cpp).
     void Form_Load();
     void Combo1_Click();
+    void Check1_Click();
     void ApplySkin();
     void OpenHomePageAtRandom();
 
@@ -104,8 +111,12 @@ private:
     void setUpFileList();
     /// Appends every file of the folders (each ending in a separator) whose name matches the
     /// wildcard pattern, names beginning with "~" left out; the window handles events meanwhile.
-    void appendFolderFiles(const QStringList& folders, const QString& pattern,
-                           GuardedHandler& handler);
+    /// Returns how many files and folders were left out because no path can name them.
+    int appendFolderFiles(const QStringList& folders, const QString& pattern,
+                          GuardedHandler& handler);
+    /// Says in one box how many files and folders a walk left out for their names; nothing
+    /// when none was.
+    void reportUnnamable(int count);
 
     AppServices& m_services;
     std::unique_ptr<Form2> m_form2;

@@ -6,6 +6,7 @@
 #include "results/Form2.h"
 #include "shell/Form1.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -91,26 +92,36 @@ private slots:
         QVERIFY(!f.form.IsRunBusy());
     }
 
-    void theConverterGetsTheChosenColoursAndTheScratchAndSourcePaths() {
+    void theConverterGetsTheChoicesAndTheScratchAndSourcePaths_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("dither");
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("8 colors") << "8 colors" << false << QStringList{"-colors", "8", "-c", "1"};
+        QTest::newRow("black and white, dithered")
+            << "2 colors (black and white)" << true
+            << QStringList{"-colors", "2", "-bw", "-c", "1", "-dither"};
+    }
+    void theConverterGetsTheChoicesAndTheScratchAndSourcePaths() {
+        QFETCH(QString, entry);
+        QFETCH(bool, dither);
+        QFETCH(QStringList, options);
         Fixture f;
         const QString log = f.t.root.filePath(QStringLiteral("arguments.log"));
-        installScriptedConverter(f.t.appFolder(), "printf '%s\\n' \"$@\" > '" + log.toUtf8() +
-                                                      "'; head -c 700 \"$7\" > \"$6\"");
+        // Output and source are the last two arguments, whatever options come before them.
+        installScriptedConverter(
+            f.t.appFolder(),
+            "printf '%s\\n' \"$@\" > '" + log.toUtf8() +
+                "'; for a; do out=$in; in=$a; done; head -c 700 \"$in\" > \"$out\"");
         const QString source = f.source(QStringLiteral("my pics/a.b.pcx"), QByteArray(3000, 'x'));
-        f.form.Combo1->setCurrentText(QStringLiteral("8 colors"));
+        f.form.Combo1->setCurrentText(entry);
+        f.form.Check1->setChecked(dither);
         f.form.PushButton2_Click();
 
         const QString scratch = f.form.form2().mColFiles.value(0);
         const QRegularExpression shape(QStringLiteral("^vornek[1-9]{8}\\.pcx$"));
         QVERIFY2(shape.match(QFileInfo(scratch).fileName()).hasMatch(), qPrintable(scratch));
         QCOMPARE(QFileInfo(scratch).absolutePath(), QDir(f.t.tempFolder()).absolutePath());
-        const QStringList expected = {QStringLiteral("-colors"),
-                                      QStringLiteral("8"),
-                                      QStringLiteral("-c"),
-                                      QStringLiteral("1"),
-                                      QStringLiteral("-o"),
-                                      scratch,
-                                      source};
+        const QStringList expected = options + QStringList{QStringLiteral("-o"), scratch, source};
         QCOMPARE(QString::fromUtf8(readFile(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
                  expected);
         QCOMPARE(f.cell(0, 0), QStringLiteral("a.b.pcx"));
@@ -297,6 +308,7 @@ private slots:
         QDir().mkpath(QFileInfo(logo).absolutePath());
         QVERIFY(QFile::copy(
             ConverterFixtures::corpusFile(QStringLiteral("photos-pcx8/kodim23.pcx")), logo));
+        QVERIFY(QFile::setPermissions(logo, QFile::ReadOwner | QFile::WriteOwner));
         form.AppendEntry(logo);
         form.Combo1->setCurrentText(QStringLiteral("16 colors"));
         QCOMPARE(t.settings->ReadSetting(QStringLiteral("Combo1"), QString()), QStringLiteral("4"));
@@ -313,7 +325,7 @@ private slots:
         QVERIFY(QFileInfo(scratch).size() < QFileInfo(logo).size());
         const int colours = ConverterFixtures::pcxColourCount(scratch);
         QVERIFY2(colours >= 1 && colours <= 16, qPrintable(QString::number(colours)));
-        // A copy of the user's picture: nobody else may read it.
+        // A copy of the user's private picture: nobody else may read it.
         QCOMPARE(QFileInfo(scratch).permissions() &
                      (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
                  QFile::Permissions());

@@ -13,7 +13,10 @@
 #include <QUrl>
 #include <QtTest>
 #include <chrono>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -323,6 +326,26 @@ private slots:
                                QStringLiteral("~single.pcx"), QStringLiteral("B/c"),
                                QStringLiteral(".hiddenFolder"), QStringLiteral("notes.txt")}));
         QVERIFY(t.dialogs.shown.isEmpty());
+    }
+
+    // Qt cannot name a file whose name is not valid UTF-8 under a UTF-8 locale: such files
+    // are counted in one box instead of disappearing without a word.
+    void namesThatAreNotValidUtf8AreCountedInOneBox() {
+        const TempTree tree({QStringLiteral("A/ok.pcx")});
+        const QByteArray folder = QFile::encodeName(tree.path(QStringLiteral("A")));
+        for (const char* raw : {"/bad\xff.pcx", "/bad\xfe.txt"}) {
+            const int fd = ::open((folder + raw).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        }
+        QVERIFY(::mkdir((folder + "/sub\xff").constData(), 0700) == 0);
+        TestServices t;
+        Form1 form(*t.services);
+        form.ListView1_OLEDragDrop(urlData({tree.path(QStringLiteral("A"))}).get());
+        QCOMPARE(entries(form), inTree(tree, {QStringLiteral("A/ok.pcx")}));
+        QCOMPARE(t.dialogs.messages(),
+                 QStringList{QStringLiteral("3 files or folders were not added: their names are "
+                                            "not valid UTF-8 text.")});
     }
 
     void dragOverRefusesAnythingWithoutLocalFiles_data() {

@@ -12,11 +12,14 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 #include <csignal>
+#include <sys/stat.h>
 
 using ConverterFixtures::readFile;
 using ConverterFixtures::writeFile;
@@ -282,6 +285,93 @@ private slots:
         r.results.PushButton6_Click();
         QCOMPARE(readFile(r.saved(QStringLiteral("logo-reduced.pcx"))),
                  QByteArray("newer from one"));
+    }
+
+    // Another user may plant a link at an output name in a shared folder: the save replaces the
+    // link and never writes where it leads.
+    void aLinkAtTheOutputNameIsReplacedNotFollowed_data() {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("to a file outside") << false;
+        QTest::newRow("dangling") << true;
+    }
+    void aLinkAtTheOutputNameIsReplacedNotFollowed() {
+        QFETCH(bool, dangling);
+        AfterRun r;
+        r.add(QStringLiteral("a.pcx"), "reduced a");
+        const QString target = r.t.root.filePath(QStringLiteral("private/notes.txt"));
+        QDir().mkpath(QFileInfo(target).path());
+        if (!dangling) {
+            writeFile(target, "notes");
+        }
+        QVERIFY(QFile::link(target, r.saved(QStringLiteral("a-reduced.pcx"))));
+        r.show();
+        r.saveInto(r.out);
+        QCOMPARE(r.t.dialogs.messages(), QStringList{QStringLiteral("Done.")});
+        QVERIFY(!QFileInfo(r.saved(QStringLiteral("a-reduced.pcx"))).isSymLink());
+        QCOMPARE(readFile(r.saved(QStringLiteral("a-reduced.pcx"))), QByteArray("reduced a"));
+        QCOMPARE(QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden),
+                 dangling ? QStringList() : QStringList{QStringLiteral("notes.txt")});
+        if (!dangling) {
+            QCOMPARE(readFile(target), QByteArray("notes"));
+        }
+    }
+
+    // The sources' folder named by a second path: a bind mount where this account may mount
+    // (no resolving of the path text leads back to the first), else a link.
+    void aSourceReachedThroughASecondPathIsNotReplaced() {
+        AfterRun r;
+        const QString a = r.add(QStringLiteral("a.pcx"), "reduced a");
+        const QString inTheWay = r.add(QStringLiteral("a-reduced.pcx"), "reduced twice");
+        const QString secondPath = r.t.root.filePath(QStringLiteral("second"));
+        QDir().mkpath(secondPath);
+        const auto mount = [](const QStringList& arguments) {
+            QProcess process;
+            process.start(QStringLiteral("mount"), arguments);
+            return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+                   process.exitCode() == 0;
+        };
+        const bool bound =
+            mount({QStringLiteral("--bind"), QFileInfo(a).absolutePath(), secondPath});
+        const auto unbind = qScopeGuard([&] {
+            if (bound) {
+                QProcess::execute(QStringLiteral("umount"), {secondPath});
+            }
+        });
+        if (!bound) {
+            QVERIFY(QDir().rmdir(secondPath));
+            QVERIFY(QFile::link(QFileInfo(a).absolutePath(), secondPath));
+        }
+        r.show();
+        r.saveInto(secondPath);
+        QCOMPARE(r.errorBoxes().size(), 1);
+        QVERIFY2(r.errorBoxes().first().contains(
+                     QStringLiteral("is one of the listed source files; it is not replaced.")),
+                 qPrintable(r.errorBoxes().first()));
+        QCOMPARE(readFile(inTheWay), QByteArray("original"));
+        QCOMPARE(readFile(QFileInfo(a).absolutePath() + QStringLiteral("/a-reduced-reduced.pcx")),
+                 QByteArray("reduced twice"));
+    }
+
+    void aCopyIsNeverMoreOpenThanItsSource_data() {
+        QTest::addColumn<int>("sourceMode");
+        QTest::newRow("private") << 0600;
+        QTest::newRow("for the group") << 0640;
+        QTest::newRow("for everyone") << 0644;
+    }
+    void aCopyIsNeverMoreOpenThanItsSource() {
+        QFETCH(int, sourceMode);
+        const mode_t umask = ::umask(022);
+        AfterRun r;
+        const QString source = r.add(QStringLiteral("a.pcx"), "reduced a");
+        QVERIFY(::chmod(QFile::encodeName(source).constData(), static_cast<mode_t>(sourceMode)) ==
+                0);
+        r.show();
+        r.saveInto(r.out);
+        struct stat saved {};
+        QVERIFY(::stat(QFile::encodeName(r.saved(QStringLiteral("a-reduced.pcx"))).constData(),
+                       &saved) == 0);
+        ::umask(umask);
+        QCOMPARE(static_cast<int>(saved.st_mode & 0777), sourceMode);
     }
 
     void aReadOnlyCopyIsNotReplaced() {

@@ -1,0 +1,18 @@
+// Floyd-Steinberg error diffusion onto a palette.
+#pragma once
+
+#include "nconv/Image.h"
+#include "nearest/NearestEntrySearch.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace nconv::quant {
+
+/// Maps image onto palette with its error diffused to the pixels not yet mapped, into indices
+/// (one per pixel); search is searchOverPalette(palette).
+void remapDithered(const RgbImage& image, const std::vector<Rgb>& palette,
+                   const NearestEntrySearch<std::int64_t>& search,
+                   std::vector<std::uint8_t>& indices);
+
+} // namespace nconv::quant
