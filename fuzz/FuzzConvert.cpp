@@ -1,6 +1,7 @@
 // Fuzz target: the converter's pipeline, decode -> reduce -> encode, and the promises of its
 // output (same size, at most N colours, readable by our own decoder).
 #include "FuzzTarget.h"
+#include "PartSource.h"
 #include "nconv/BlackAndWhite.h"
 #include "nconv/PcxDecoder.h"
 #include "nconv/PcxEncoder.h"
@@ -20,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     nconv::DecodeLimits limits;
     limits.maxPixels = std::uint64_t{1} << 18;
     limits.maxBytes = std::uint64_t{4} << 20;
-    nconv::DecodedPcx decoded = nconv::decodePcx(file, limits);
+    // Read in parts, as the converter reads its input.
+    PartSource parts(file);
+    nconv::DecodedPcx decoded = nconv::decodePcx(parts, limits);
     if (!decoded.ok()) {
         return 0;
     }
