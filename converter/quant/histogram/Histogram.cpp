@@ -3,6 +3,7 @@
 // thread count.
 #include "histogram/Histogram.h"
 
+#include "histogram/ColourEstimate.h"
 #include "histogram/PartitionTable.h"
 
 #include <algorithm>
@@ -157,8 +158,12 @@ bool tryBuild(const RgbImage& image, const ImportanceMap& importance, int bitsPe
 ColorHistogram buildHistogram(const RgbImage& image, const ImportanceMap& importance,
                               WorkerTeam& team) {
     ColorHistogram histogram;
+    // More colours than all partitions hold leave one of them over its limit: an exact count
+    // would only find that out part of the way through the image.
+    const bool tooManyForExact =
+        surelyMoreColoursThan(image, kPartitions * kMaxEntriesPerPartition, team);
     // At 5 bits there are 32K cells, fewer than one partition's limit, so the loop ends.
-    for (int bits = 8; bits >= 5; --bits) {
+    for (int bits = tooManyForExact ? 7 : 8; bits >= 5; --bits) {
         if (tryBuild(image, importance, bits, team, histogram)) {
             break;
         }
