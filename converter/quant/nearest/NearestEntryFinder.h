@@ -21,7 +21,8 @@ public:
         : m_search(searchOverPalette(palette)) {
         m_entries.reserve(palette.size());
         for (const Rgb& color : palette) {
-            m_entries.push_back({double(color.r), double(color.g), double(color.b)});
+            m_entries.push_back({static_cast<double>(color.r), static_cast<double>(color.g),
+                                 static_cast<double>(color.b)});
         }
         m_neighbours.reset(m_entries, team);
     }
@@ -32,8 +33,8 @@ public:
     /// The index of the entry nearest to (r, g, b), ties to the lower index; hint is any entry.
     [[nodiscard]] unsigned nearest(std::uint8_t r, std::uint8_t g, std::uint8_t b,
                                    unsigned hint) const {
-        const CentreNeighbours::Result near =
-            m_neighbours.nearestTwo({double(r), double(g), double(b)}, hint);
+        const CentreNeighbours::Result near = m_neighbours.nearestTwo(
+            {static_cast<double>(r), static_cast<double>(g), static_cast<double>(b)}, hint);
         return near.found ? near.index : m_search.nearest(r, g, b, hint).index;
     }
 
