@@ -3,6 +3,7 @@
 // thread count.
 #include "histogram/Histogram.h"
 
+#include "histogram/ColourEstimate.h"
 #include "histogram/PartitionTable.h"
 
 #include <algorithm>
@@ -29,10 +30,12 @@ std::uint32_t packKey(const std::uint8_t* pixel, std::uint8_t channelMask) {
 using PartitionTables = std::array<PartitionTable, kPartitions>;
 
 // Counts pixels [begin, end) into tables, with their summed importance (their count when there
-// is no map). Runs of equal pixels within a row are looked up once, which makes flat and
+// is no map): the colours of every partition, or with onlyPartition below kPartitions, only
+// those of that one. Runs of equal pixels within a row are looked up once, which makes flat and
 // upscaled images cheap.
 bool countSlice(const RgbImage& image, const ImportanceMap& importance, std::uint8_t channelMask,
-                std::size_t begin, std::size_t end, PartitionTables& tables) {
+                std::size_t begin, std::size_t end, unsigned onlyPartition,
+                PartitionTables& tables) {
     if (begin >= end) {
         return true;
     }
@@ -50,17 +53,23 @@ bool countSlice(const RgbImage& image, const ImportanceMap& importance, std::uin
         std::size_t x = begin > rowStart ? begin - rowStart : 0;
         while (x < last) {
             const std::uint32_t key = packKey(row + x * 3, channelMask);
-            std::uint32_t weight = weights[x / kBlockSide];
             std::size_t next = x + 1;
-            for (; next < last && packKey(row + next * 3, channelMask) == key; ++next) {
-                weight += weights[next / kBlockSide];
+            while (next < last && packKey(row + next * 3, channelMask) == key) {
+                ++next;
             }
-            const auto run = static_cast<std::uint32_t>(next - x);
-            x = next;
             const std::uint32_t hash = hashKey(key);
-            if (!tables[hash >> (32 - kPartitionBits)].add(key, hash, run, weight)) {
-                return false;
+            const unsigned partition = hash >> (32 - kPartitionBits);
+            if (onlyPartition == kPartitions || partition == onlyPartition) {
+                std::uint32_t weight = 0;
+                for (std::size_t i = x; i < next; ++i) {
+                    weight += weights[i / kBlockSide];
+                }
+                const auto run = static_cast<std::uint32_t>(next - x);
+                if (!tables[partition].add(key, hash, run, weight)) {
+                    return false;
+                }
             }
+            x = next;
         }
     }
     return true;
@@ -83,12 +92,24 @@ bool tryBuild(const RgbImage& image, const ImportanceMap& importance, int bitsPe
                                               PartitionTable(limit), PartitionTable(limit)});
     }
     std::vector<char> fitted(std::max<std::size_t>(slices, kPartitions), 1);
-    team.run(slices, [&](std::size_t slice, unsigned) {
-        fitted[slice] = countSlice(image, importance, channelMask, pixelCount * slice / slices,
-                                   pixelCount * (slice + 1) / slices, sliceTables[slice])
-                            ? 1
-                            : 0;
-    });
+    if (slices == 1) {
+        // One slice is counted a partition per job: every job reads all the pixels but adds
+        // only its own partition's colours, so the tables fill exactly as in one pass.
+        team.run(kPartitions, [&](std::size_t partition, unsigned) {
+            fitted[partition] = countSlice(image, importance, channelMask, 0, pixelCount,
+                                           static_cast<unsigned>(partition), sliceTables.front())
+                                    ? 1
+                                    : 0;
+        });
+    } else {
+        team.run(slices, [&](std::size_t slice, unsigned) {
+            fitted[slice] =
+                countSlice(image, importance, channelMask, pixelCount * slice / slices,
+                           pixelCount * (slice + 1) / slices, kPartitions, sliceTables[slice])
+                    ? 1
+                    : 0;
+        });
+    }
     if (std::find(fitted.begin(), fitted.end(), 0) != fitted.end()) {
         return false;
     }
@@ -137,8 +158,12 @@ bool tryBuild(const RgbImage& image, const ImportanceMap& importance, int bitsPe
 ColorHistogram buildHistogram(const RgbImage& image, const ImportanceMap& importance,
                               WorkerTeam& team) {
     ColorHistogram histogram;
+    // More colours than all partitions hold leave one of them over its limit: an exact count
+    // would only find that out part of the way through the image.
+    const bool tooManyForExact =
+        surelyMoreColoursThan(image, kPartitions * kMaxEntriesPerPartition, team);
     // At 5 bits there are 32K cells, fewer than one partition's limit, so the loop ends.
-    for (int bits = 8; bits >= 5; --bits) {
+    for (int bits = tooManyForExact ? 7 : 8; bits >= 5; --bits) {
         if (tryBuild(image, importance, bits, team, histogram)) {
             break;
         }

@@ -19,13 +19,12 @@ std::uint8_t clampToByte(int value) {
 } // namespace
 
 void remapDithered(const RgbImage& image, const std::vector<Rgb>& palette,
-                   const NearestEntrySearch<std::int64_t>& search,
-                   std::vector<std::uint8_t>& indices) {
+                   const NearestEntryFinder& finder, std::vector<std::uint8_t>& indices) {
     const std::size_t width = image.width;
     // Errors in sixteenths, with one spare column on each side so no edge needs a branch.
     std::vector<int> current((width + 2) * 3, 0);
     std::vector<int> next((width + 2) * 3, 0);
-    NearestColorCache cache(search);
+    NearestColorCache cache(finder);
     for (std::size_t y = 0; y < image.height; ++y) {
         const bool leftToRight = y % 2 == 0;
         std::fill(next.begin(), next.end(), 0);

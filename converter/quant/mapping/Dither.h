@@ -2,7 +2,7 @@
 #pragma once
 
 #include "nconv/Image.h"
-#include "nearest/NearestEntrySearch.h"
+#include "nearest/NearestEntryFinder.h"
 
 #include <cstdint>
 #include <vector>
@@ -10,9 +10,8 @@
 namespace nconv::quant {
 
 /// Maps image onto palette with its error diffused to the pixels not yet mapped, into indices
-/// (one per pixel); search is searchOverPalette(palette).
+/// (one per pixel); finder is built over palette.
 void remapDithered(const RgbImage& image, const std::vector<Rgb>& palette,
-                   const NearestEntrySearch<std::int64_t>& search,
-                   std::vector<std::uint8_t>& indices);
+                   const NearestEntryFinder& finder, std::vector<std::uint8_t>& indices);
 
 } // namespace nconv::quant

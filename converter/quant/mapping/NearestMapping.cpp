@@ -1,5 +1,5 @@
 // Small palettes are compared whole; larger ones go through a per-thread cache of recent colours
-// in front of the exact search.
+// in front of the exact nearest-entry finder.
 #include "mapping/NearestMapping.h"
 
 #include "mapping/SmallPaletteMapping.h"
@@ -24,14 +24,14 @@ std::int64_t squaredDistance(const Rgb& entry, const std::uint8_t* pixel) {
 } // namespace
 
 std::uint64_t remapToNearest(const RgbImage& image, const std::vector<Rgb>& palette,
-                             const NearestEntrySearch<std::int64_t>& search,
                              std::vector<std::uint8_t>& indices, WorkerTeam& team) {
     const std::size_t pixelCount = indices.size();
     if (palette.size() <= PaddedPalette::kMaxSize) {
         return remapSmallPalette(image, PaddedPalette(palette), indices, team);
     }
+    const NearestEntryFinder finder(palette, team);
     const std::size_t jobs = (pixelCount + kPixelsPerJob - 1) / kPixelsPerJob;
-    std::vector<NearestColorCache> caches(team.size(), NearestColorCache(search));
+    std::vector<NearestColorCache> caches(team.size(), NearestColorCache(finder));
     std::vector<std::uint64_t> jobErrors(jobs, 0);
     team.run(jobs, [&](std::size_t job, unsigned worker) {
         NearestColorCache& cache = caches[worker];

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "nconv/Image.h"
-#include "nearest/NearestEntrySearch.h"
 #include "workers/WorkerTeam.h"
 
 #include <cstdint>
@@ -11,10 +10,9 @@
 namespace nconv::quant {
 
 /// Maps every pixel of image to its nearest entry of palette (ties to the lower index) into
-/// indices, one per pixel; search is searchOverPalette(palette). Returns the summed squared
+/// indices, one per pixel. Returns the summed squared
 /// error, added up in job order so the sum is the same for every thread count.
 std::uint64_t remapToNearest(const RgbImage& image, const std::vector<Rgb>& palette,
-                             const NearestEntrySearch<std::int64_t>& search,
                              std::vector<std::uint8_t>& indices, WorkerTeam& team);
 
 } // namespace nconv::quant

@@ -6,7 +6,7 @@
 #include "mapping/NearestMapping.h"
 #include "mapping/SmallPaletteMapping.h"
 #include "mapping/UnusedEntries.h"
-#include "nearest/NearestEntrySearch.h"
+#include "nearest/NearestEntryFinder.h"
 #include "nearest/PaddedPalette.h"
 #include "runs/DenseRunPlanner.h"
 #include "runs/RowPlanning.h"
@@ -59,10 +59,10 @@ IndexedImage remapImage(const RgbImage& image, const std::vector<Rgb>& palette, 
     if (entries.size() > 256) {
         entries.resize(256);
     }
-    const NearestEntrySearch<std::int64_t> search = searchOverPalette(entries);
     std::vector<std::uint8_t> indices(image.pixels.size() / 3);
     if (dither) {
-        remapDithered(image, entries, search, indices);
+        const NearestEntryFinder finder(entries, team);
+        remapDithered(image, entries, finder, indices);
         IndexedImage out = indexedImage(image, std::move(entries), std::move(indices));
         dropUnusedEntries(out, team);
         return out;
@@ -78,7 +78,7 @@ IndexedImage remapImage(const RgbImage& image, const std::vector<Rgb>& palette, 
             return planEveryRow(image, std::move(entries), bytePrice, team);
         }
     }
-    const std::uint64_t error = remapToNearest(image, entries, search, indices, team);
+    const std::uint64_t error = remapToNearest(image, entries, indices, team);
     const double meanError =
         indices.empty() ? 0.0 : static_cast<double>(error) / static_cast<double>(indices.size());
     return finishRemap(image, std::move(entries), std::move(indices), meanError, bytePriceShare,

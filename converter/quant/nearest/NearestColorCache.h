@@ -1,8 +1,8 @@
-// A small per-thread cache of recent colours in front of the exact nearest-entry search: most of a
-// photograph's pixels repeat a colour seen shortly before.
+// A small per-thread cache of recent colours in front of the exact nearest-entry finder: most of
+// a photograph's pixels repeat a colour seen shortly before.
 #pragma once
 
-#include "nearest/NearestEntrySearch.h"
+#include "nearest/NearestEntryFinder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +18,8 @@ inline constexpr unsigned kCacheBits = 16;
 // mistaken for a hit in the one slot black hashes to, which starts out holding another colour.
 class NearestColorCache {
 public:
-    explicit NearestColorCache(const NearestEntrySearch<std::int64_t>& search)
-        : m_search(search), m_slots(std::size_t{1} << kCacheBits, 0) {
+    explicit NearestColorCache(const NearestEntryFinder& finder)
+        : m_finder(finder), m_slots(std::size_t{1} << kCacheBits, 0) {
         m_slots[slotOf(0)] = 1u << 8;
     }
 
@@ -28,8 +28,7 @@ public:
         std::uint32_t& slot = m_slots[slotOf(key)];
         if ((slot >> 8) != key) {
             // Neighbouring pixels are alike, so the last answer bounds the search tightly.
-            const auto match = m_search.nearest(r, g, b, m_last);
-            slot = (key << 8) | match.index;
+            slot = (key << 8) | m_finder.nearest(r, g, b, m_last);
         }
         m_last = slot & 0xFFu;
         return static_cast<std::uint8_t>(m_last);
@@ -40,7 +39,7 @@ private:
         return (key * 0x9E3779B1u) >> (32 - kCacheBits);
     }
 
-    const NearestEntrySearch<std::int64_t>& m_search;
+    const NearestEntryFinder& m_finder;
     std::vector<std::uint32_t> m_slots;
     unsigned m_last = 0;
 };
