@@ -1,6 +1,8 @@
 // Fuzz target: the converter's pipeline, decode -> reduce -> encode, and the promises of its
 // output (same size, at most N colours, readable by our own decoder).
 #include "FuzzTarget.h"
+#include "PartSource.h"
+#include "nconv/BlackAndWhite.h"
 #include "nconv/PcxDecoder.h"
 #include "nconv/PcxEncoder.h"
 #include "nconv/Quantize.h"
@@ -19,11 +21,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     nconv::DecodeLimits limits;
     limits.maxPixels = std::uint64_t{1} << 18;
     limits.maxBytes = std::uint64_t{4} << 20;
-    nconv::DecodedPcx decoded = nconv::decodePcx(file, limits);
+    // Read in parts, as the converter reads its input.
+    PartSource parts(file);
+    nconv::DecodedPcx decoded = nconv::decodePcx(parts, limits);
     if (!decoded.ok()) {
         return 0;
     }
+    // Black and white: whether the source may stand reads only the header and the decode.
+    const bool plainBlackAndWhite = nconv::isPlainBlackAndWhitePcx(file, decoded);
+    FUZZ_CHECK(!plainBlackAndWhite || decoded.info.layout == nconv::kLayout1x1);
     const nconv::RgbImage rgb = nconv::toRgb(std::move(decoded));
+    if (colours == 2) {
+        const nconv::IndexedImage bw = nconv::toBlackAndWhite(rgb, (data[size - 1] & 0x80) != 0);
+        const std::vector<std::uint8_t> bytes = nconv::encodePcxBlackAndWhite(bw);
+        if (nconv::checkEncodable(bw) == nconv::PcxError::None) {
+            const nconv::DecodedPcx back = nconv::decodePcx(bytes, limits);
+            FUZZ_CHECK(back.ok() && back.info.layout == nconv::kLayout1x1);
+            FUZZ_CHECK(back.indexed.indices == bw.indices);
+        }
+    }
     nconv::QuantizeOptions options;
     options.maxColors = colours;
     options.dither = (data[size - 1] & 0x80) != 0;

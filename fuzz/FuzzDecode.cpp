@@ -1,6 +1,7 @@
-// Fuzz target: any bytes through the decoder; whatever decodes must survive a re-encode with
-// the same pixels.
+// Fuzz target: any bytes through the decoder, whole and read in parts, with the same outcome;
+// whatever decodes must survive a re-encode with the same pixels.
 #include "FuzzTarget.h"
+#include "PartSource.h"
 #include "nconv/PcxDecoder.h"
 #include "nconv/PcxEncoder.h"
 
@@ -15,6 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     limits.maxPixels = std::uint64_t{1} << 18;
     limits.maxBytes = std::uint64_t{4} << 20;
     const nconv::DecodedPcx decoded = nconv::decodePcx(file, limits);
+    PartSource parts(file);
+    const nconv::DecodedPcx inParts = nconv::decodePcx(parts, limits);
+    FUZZ_CHECK(inParts.error == decoded.error);
+    FUZZ_CHECK(inParts.info.dataEnd == decoded.info.dataEnd &&
+               inParts.info.vgaPaletteOffset == decoded.info.vgaPaletteOffset &&
+               inParts.info.runsCrossScanlines == decoded.info.runsCrossScanlines);
+    FUZZ_CHECK(inParts.indexed.indices == decoded.indexed.indices &&
+               inParts.indexed.palette == decoded.indexed.palette &&
+               inParts.rgb.pixels == decoded.rgb.pixels && inParts.alpha == decoded.alpha);
     nconv::PcxInfo info;
     FUZZ_CHECK(nconv::readPcxInfo(file, info, limits) == decoded.error ||
                (decoded.error == nconv::PcxError::Truncated ||
@@ -22,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!decoded.ok()) {
         return 0;
     }
-    static_cast<void>(nconv::readsAlikeEverywhere(file, decoded));
+    FUZZ_CHECK(nconv::readsAlikeEverywhere(parts, decoded) ==
+               nconv::readsAlikeEverywhere(file, decoded));
     const nconv::RgbImage rgb = nconv::toRgb(decoded);
     FUZZ_CHECK(rgb.pixels.size() == std::size_t{info.width} * info.height * 3);
 

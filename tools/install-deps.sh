@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages needed to build, run and test Vantorel. Safe to run again.
-# With --bench also the photographs the converter benchmark takes its dark set from.
+# With --bench also the photographs the converter benchmark takes its dark and wallpaper sets
+# from.
 set -euo pipefail
 
 packages=(
@@ -13,7 +14,7 @@ packages=(
     libjxl-devtools
 )
 if [ "${1:-}" = "--bench" ]; then
-    packages+=(stellarium-data)
+    packages+=(stellarium-data mate-backgrounds)
 fi
 
 missing=()

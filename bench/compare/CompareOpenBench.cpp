@@ -1,9 +1,11 @@
 // Times the comparison window from the double-click on a results row until both panes have
 // painted their pictures, for a photograph at 0.4, 4 and 50 megapixels and its 16-colour copy,
-// beside our own decode of the two files (read and decode, nothing else), and reports the peak
-// memory the window adds. Every open is checked before its time counts.
+// beside our own decode of the two files (read in parts and decoded, nothing else), and reports
+// the peak memory the window adds. Every open is checked before its time counts.
 #include "compare/CompareWindow.h"
 #include "compare/PicturePane.h"
+#include "conversion/RunTable.h"
+#include "nconv/ByteSource.h"
 #include "nconv/PcxDecoder.h"
 #include "nconv/PcxEncoder.h"
 #include "nconv/Quantize.h"
@@ -61,6 +63,32 @@ Bytes readAll(const QString& path) {
         file.read(reinterpret_cast<char*>(bytes.data()), file.size());
     }
     return bytes;
+}
+
+/// A file read in parts, as the window reads it.
+class FileSource final : public nconv::ByteSource {
+public:
+    explicit FileSource(const QString& path) : m_file(path) {
+        static_cast<void>(m_file.open(QIODevice::ReadOnly));
+    }
+    [[nodiscard]] std::uint64_t size() const override {
+        return static_cast<std::uint64_t>(m_file.size());
+    }
+    std::size_t read(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
+        const qint64 got = m_file.seek(static_cast<qint64>(offset))
+                               ? m_file.read(reinterpret_cast<char*>(buffer.data()),
+                                             static_cast<qint64>(buffer.size()))
+                               : -1;
+        return got > 0 ? static_cast<std::size_t>(got) : 0;
+    }
+
+private:
+    QFile m_file;
+};
+
+nconv::DecodedPcx decodeFile(const QString& path) {
+    FileSource file(path);
+    return nconv::decodePcx(file);
 }
 
 bool writeAll(const QString& path, const Bytes& bytes) {
@@ -210,11 +238,18 @@ int main(int argc, char* argv[]) {
     Form1 form(services);
     form.Form_Load();
     Form2& results = form.form2();
+    auto run = std::make_shared<Conversion::RunTable>();
     for (int i = 0; i < sources.size(); ++i) {
         form.AppendEntry(sources[i]);
-        auto* row = new QTreeWidgetItem(results.ListView1);
-        row->setText(0, QFileInfo(sources[i]).fileName());
-        results.mColFiles.append(copies[i]);
+        const int record = run->append(sources[i]);
+        run->setScratchPath(record, copies[i]);
+        run->at(record).sizeBefore = QFileInfo(sources[i]).size();
+        run->at(record).sizeAfter = QFileInfo(copies[i]).size();
+        run->at(record).state = Conversion::FileState::Reduced;
+    }
+    results.SetRunTable(run);
+    for (int i = 0; i < sources.size(); ++i) {
+        results.ShowRecord(i);
     }
     results.show();
     form.hide();
@@ -239,8 +274,8 @@ int main(int argc, char* argv[]) {
         for (int round = -1; round < rounds; ++round) { // round -1 warms up and does not count
             QElapsedTimer clock;
             clock.start();
-            const nconv::DecodedPcx source = nconv::decodePcx(readAll(sources[i]));
-            const nconv::DecodedPcx copy = nconv::decodePcx(readAll(copies[i]));
+            const nconv::DecodedPcx source = decodeFile(sources[i]);
+            const nconv::DecodedPcx copy = decodeFile(copies[i]);
             const double decodeMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
             if (!source.ok() || !copy.ok()) {
                 std::fprintf(stderr, "the pictures do not decode\n");

@@ -140,6 +140,11 @@ DARK_MIN_SHARE = 0.4  # of pixels with no channel above DARK_LEVEL
 DARK_LEVEL = 24
 DARK_MIN_COLOURS = 30_000
 DARK_MAX_PHOTOS = 24  # as many as the corpus sets hold (64 qualify)
+# Large wallpaper-like photographs: the nature photographs of Debian's mate-backgrounds, scaled
+# to the size of a 4 MP screen.
+WALLPAPER_FOLDER = Path("/usr/share/backgrounds/mate/nature")
+WALLPAPER_MP = 4.0
+WALLPAPER_MIN_COLOURS = 100_000
 
 
 def distinct_colours(rgb):
@@ -199,11 +204,37 @@ def make_dark_set(scratch, limit):
     return sources
 
 
+def make_wallpaper_set(scratch, limit):
+    """mate-backgrounds' nature photographs (JPEG) scaled with Lanczos filtering to 4 MP, keeping
+    those that end up with at least 100,000 distinct colours."""
+    if not WALLPAPER_FOLDER.is_dir():
+        sys.exit(f"{WALLPAPER_FOLDER} is missing: install the Debian package mate-backgrounds "
+                 "(tools/install-deps.sh --bench)")
+    folder = scratch / "sets" / "wallpapers"
+    folder.mkdir(parents=True)
+    sources = []
+    for picture in sorted(WALLPAPER_FOLDER.glob("*.jpg")):
+        with Image.open(picture) as image:
+            rgb = image.convert("RGB")
+        scale = (WALLPAPER_MP * 1e6 / (rgb.width * rgb.height)) ** 0.5
+        large = rgb.resize((round(rgb.width * scale), round(rgb.height * scale)), Image.LANCZOS)
+        if distinct_colours(large) < WALLPAPER_MIN_COLOURS:
+            continue
+        target = folder / (picture.stem + ".pcx")
+        large.save(target, format="PCX")
+        sources.append(target)
+        if limit and len(sources) == limit:
+            break
+    return sources
+
+
 def set_sources(name, corpus, scratch, limit):
     if name == "small-rich":
         return make_small_set(corpus, scratch, limit)
     if name == "dark-sky":
         return make_dark_set(scratch, limit)
+    if name == "wallpapers":
+        return make_wallpaper_set(scratch, limit)
     sources = sorted((corpus / name).glob("*.pcx"))
     return sources[:limit] if limit else sources
 
@@ -412,8 +443,10 @@ def main():
     parser.add_argument("--roundtrip", type=Path, required=True)
     parser.add_argument("--colors", type=int, nargs="+", default=[256, 16, 4])
     parser.add_argument("--sets", nargs="+",
-                        default=["photos-pcx", "photos-pcx8", "small-rich", "dark-sky"],
-                        help="corpus folders, or small-rich / dark-sky (made at bench time)")
+                        default=["photos-pcx", "photos-pcx8", "small-rich", "dark-sky",
+                                 "wallpapers"],
+                        help="corpus folders, or small-rich / dark-sky / wallpapers (made at "
+                             "bench time)")
     parser.add_argument("--limit", type=int, default=0, help="use only the first N photos")
     parser.add_argument("--repeat", type=int, default=1, help="runs per measurement (min kept)")
     parser.add_argument("--scaling", type=int, nargs="*", default=[1, 4, 16, 50],

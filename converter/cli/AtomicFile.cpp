@@ -43,7 +43,8 @@ std::FILE* createTemporary(const fs::path& target, fs::path& created) {
 
 } // namespace
 
-std::string writeFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes) {
+std::string writeFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes,
+                                const fs::path& modeSource) {
     fs::path temporary;
     std::FILE* file = createTemporary(path, temporary);
     if (file == nullptr) {
@@ -53,6 +54,7 @@ std::string writeFileAtomically(const fs::path& path, std::span<const std::uint8
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const int writeErrno = errno;
     const bool flushed = std::fflush(file) == 0;
+    platform::giveCopyMode(file, modeSource);
     const bool closed = std::fclose(file) == 0;
     std::error_code error;
     if (!written || !flushed || !closed) {

@@ -9,9 +9,12 @@
 namespace nconvert {
 
 /// Writes bytes to a new temporary file beside path and renames it onto path once everything
-/// is written. Returns an empty string on success, else why it failed; no temporary file is
+/// is written. The file is readable by its owner alone while it is written; in place, it is as
+/// open as a new file under the umask, but never more open than modeSource (the file it was
+/// made from). Returns an empty string on success, else why it failed; no temporary file is
 /// left behind either way.
 [[nodiscard]] std::string writeFileAtomically(const std::filesystem::path& path,
-                                              std::span<const std::uint8_t> bytes);
+                                              std::span<const std::uint8_t> bytes,
+                                              const std::filesystem::path& modeSource);
 
 } // namespace nconvert

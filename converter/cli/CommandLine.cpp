@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <string>
 
 namespace nconvert {
 namespace {
@@ -14,15 +15,30 @@ bool parseColours(const std::string& text, int& colours) {
     return error == std::errc() && stop == end && colours >= 2 && colours <= 256;
 }
 
+// A caller running several conversions at once gives each a share of the cores.
+bool parseThreads(const std::string& text, unsigned& threads) {
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, threads);
+    return error == std::errc() && stop == end && threads >= 1 && threads <= kMaxThreads;
+}
+
 } // namespace
 
 const char* usageText() {
-    return "usage: nconvert [-colors N] [-c 1] [-dither] -o OUT.pcx IN.pcx\n"
+    return "usage: nconvert [-colors N] [-bw] [-c 1] [-dither] [-threads T] -o OUT.pcx IN.pcx\n"
            "Writes IN with at most N palette colours (2 to 256, default 256) to OUT as a\n"
            "run-length encoded PCX file. Options may come in any order.\n"
-           "  -colors N   largest number of colours in the output\n"
+           "  -colors N   largest number of colours in the output; -colors 2 picks the two\n"
+           "              colours that best represent the picture\n"
+           "  -bw         black and white: every pixel pure black or pure white by its\n"
+           "              lightness, written as 1 bit per pixel with black at 0 and white at 1;\n"
+           "              implies two colours (-colors, if given, must be 2). Without -dither\n"
+           "              the split is the lightness level that best separates the picture\n"
            "  -c 1        run-length encoding (the only one offered; always used)\n"
-           "  -dither     Floyd-Steinberg error diffusion (off by default: it makes files larger)\n"
+           "  -dither     error diffusion: smoother shading, but files get larger, so it is\n"
+           "              off by default. Colours: Floyd-Steinberg. With -bw: the tones around\n"
+           "              the split are shaded with dots, the rest stays solid\n"
+           "  -threads T  use at most T threads, 1 to 256 (default: one per core)\n"
            "  -o OUT      output file; its extension must be .pcx\n"
            "  --help      this text\n"
            "  --version   the program's version\n"
@@ -44,6 +60,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     std::vector<std::string> inputs;
     std::string error; // the first problem; scanning goes on so the input can be named
     bool outputGiven = false;
+    bool coloursGiven = false;
     bool optionsEnded = false;
     auto fail = [&error](std::string message) {
         if (error.empty()) {
@@ -65,7 +82,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             return parsed;
         } else if (argument == "-dither") {
             parsed.request.dither = true;
-        } else if (argument != "-colors" && argument != "-c" && argument != "-o") {
+        } else if (argument == "-bw") {
+            parsed.request.blackAndWhite = true;
+        } else if (argument != "-colors" && argument != "-c" && argument != "-o" &&
+                   argument != "-threads") {
             fail("unknown option " + argument);
         } else if (i + 1 == arguments.size()) {
             fail("option " + argument + " needs a value");
@@ -74,6 +94,11 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             if (argument == "-colors") {
                 if (!parseColours(value, parsed.request.colours)) {
                     fail("-colors takes a whole number from 2 to 256, not '" + value + "'");
+                }
+                coloursGiven = true;
+            } else if (argument == "-threads") {
+                if (!parseThreads(value, parsed.request.threads)) {
+                    fail("-threads takes a whole number from 1 to 256, not '" + value + "'");
                 }
             } else if (argument == "-c") {
                 if (value != "1") {
@@ -84,6 +109,13 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                 outputGiven = true;
             }
         }
+    }
+    if (parsed.request.blackAndWhite) {
+        if (coloursGiven && parsed.request.colours != 2) {
+            fail("-bw writes two colours, black and white: it cannot go with -colors " +
+                 std::to_string(parsed.request.colours));
+        }
+        parsed.request.colours = 2;
     }
     if (inputs.size() == 1) {
         parsed.request.input = inputs.front();

@@ -6,9 +6,15 @@
 
 namespace nconvert {
 
+/// The largest -threads accepted; the quantiser uses at most as many as help it.
+inline constexpr unsigned kMaxThreads = 256;
+
 struct Request {
     int colours = 256;
     bool dither = false;
+    bool blackAndWhite = false; ///< -bw: pure black and white, 1 bit per pixel
+    /// Worker threads for the colour reduction; 0 (no -threads) means one per core.
+    unsigned threads = 0;
     std::string input;
     std::string output;
 };

@@ -3,6 +3,8 @@
 
 #include "AtomicFile.h"
 #include "Platform.h"
+#include "nconv/BlackAndWhite.h"
+#include "nconv/ByteSource.h"
 #include "nconv/PcxDecoder.h"
 #include "nconv/PcxEncoder.h"
 #include "nconv/Quantize.h"
@@ -16,37 +18,82 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-std::string readInput(const fs::path& path, Bytes& bytes) {
+std::string checkInput(const fs::path& path, std::uintmax_t& size) {
     std::error_code error;
     if (!fs::is_regular_file(path, error)) {
         return fs::exists(path, error) ? "input is not a file" : "input file does not exist";
     }
-    const std::uintmax_t size = fs::file_size(path, error);
+    size = fs::file_size(path, error);
     if (error) {
         return "cannot read the input file (" + error.message() + ")";
     }
     if (size > kMaxInputBytes) {
         return "input file too large";
     }
-    std::ifstream in(path, std::ios::binary);
-    bytes.resize(static_cast<std::size_t>(size));
-    if (!in ||
-        !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-        return "cannot read the input file";
-    }
     return {};
 }
 
-bool samePixels(const nconv::RgbImage& rgb, const nconv::IndexedImage& indexed) {
-    const std::uint8_t* p = rgb.pixels.data();
-    for (const std::uint8_t index : indexed.indices) {
-        const nconv::Rgb c = indexed.palette[index];
-        if (p[0] != c.r || p[1] != c.g || p[2] != c.b) {
+/// The input file, read a part at a time so that it is never held whole beside its pixels.
+class InputFile final : public nconv::ByteSource {
+public:
+    InputFile(const fs::path& path, std::uintmax_t size)
+        : m_in(path, std::ios::binary), m_size(size) {}
+
+    [[nodiscard]] bool isOpen() const { return m_in.is_open(); }
+    /// True once a read failed for another reason than the end of the file.
+    [[nodiscard]] bool failed() const { return m_failed; }
+
+    [[nodiscard]] std::uint64_t size() const override { return m_size; }
+
+    std::size_t read(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
+        m_in.clear();
+        m_in.seekg(static_cast<std::streamoff>(offset));
+        m_in.read(reinterpret_cast<char*>(buffer.data()),
+                  static_cast<std::streamsize>(buffer.size()));
+        m_failed = m_failed || m_in.bad();
+        return static_cast<std::size_t>(m_in.gcount());
+    }
+
+    /// The whole file as it is now; empty when it no longer has the size it had.
+    [[nodiscard]] Bytes readAll() {
+        Bytes bytes(m_size);
+        for (std::size_t filled = 0; filled < bytes.size();) {
+            const std::size_t got = read(filled, std::span(bytes).subspan(filled));
+            if (got == 0) {
+                return {};
+            }
+            filled += got;
+        }
+        return bytes;
+    }
+
+private:
+    std::ifstream m_in;
+    std::uint64_t m_size;
+    bool m_failed = false;
+};
+
+bool samePixels(const nconv::IndexedImage& a, const nconv::IndexedImage& b) {
+    if (a.width != b.width || a.height != b.height || a.indices.size() != b.indices.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.indices.size(); ++i) {
+        if (a.palette[a.indices[i]] != b.palette[b.indices[i]]) {
             return false;
         }
-        p += 3;
     }
     return true;
+}
+
+/// The source's own bytes may be written instead of ours when they still decode to the reduced
+/// image and read alike everywhere (as a plain black-and-white file for such a copy): checked on
+/// the bytes themselves, read again only now, so a file changed since it was decoded is never
+/// passed on.
+bool mayStandFor(const Bytes& bytes, const nconv::IndexedImage& reduced, bool blackAndWhite) {
+    const nconv::DecodedPcx again = nconv::decodePcx(bytes);
+    const bool readsAlike = blackAndWhite ? nconv::isPlainBlackAndWhitePcx(bytes, again)
+                                          : nconv::readsAlikeEverywhere(bytes, again);
+    return again.ok() && !again.isTrueColour() && readsAlike && samePixels(again.indexed, reduced);
 }
 
 nconv::PcxEncodeOptions optionsFrom(const nconv::PcxInfo& info) {
@@ -59,6 +106,17 @@ nconv::PcxEncodeOptions optionsFrom(const nconv::PcxInfo& info) {
         options.vDpi = info.vDpi;
     }
     return options;
+}
+
+nconv::IndexedImage reduce(const nconv::RgbImage& rgb, const Request& request) {
+    if (request.blackAndWhite) {
+        return nconv::toBlackAndWhite(rgb, request.dither);
+    }
+    nconv::QuantizeOptions options;
+    options.maxColors = request.colours;
+    options.dither = request.dither;
+    options.threads = request.threads;
+    return nconv::quantize(rgb, options);
 }
 
 } // namespace
@@ -74,44 +132,48 @@ std::string convert(const Request& request) {
         return "output " + request.output + " is the input file itself";
     }
 
-    Bytes source;
-    if (std::string failure = readInput(input, source); !failure.empty()) {
+    std::uintmax_t size = 0;
+    if (std::string failure = checkInput(input, size); !failure.empty()) {
         return failure;
     }
+    InputFile source(input, size);
+    if (!source.isOpen()) {
+        return "cannot read the input file";
+    }
     nconv::DecodedPcx decoded = nconv::decodePcx(source);
+    if (source.failed()) {
+        return "cannot read the input file";
+    }
     if (!decoded.ok()) {
         return std::string(nconv::pcxErrorMessage(decoded.error));
     }
+    // A black-and-white copy has one form only; any other source is re-encoded into it. Which
+    // 1-bit sources have it is settled on their bytes, once they are wanted.
     const bool sourceMayStand =
-        decoded.alpha.empty() && nconv::readsAlikeEverywhere(source, decoded);
-    // Only a source that may stand is compared with our output; any other source's bytes
-    // would just sit beside the decoded image, often as large, while the colours are reduced.
-    if (!sourceMayStand) {
-        Bytes().swap(source);
-    }
+        decoded.alpha.empty() &&
+        (request.blackAndWhite ? decoded.info.layout == nconv::kLayout1x1
+                               : nconv::readsAlikeEverywhere(source, decoded));
     const nconv::PcxEncodeOptions encodeOptions = optionsFrom(decoded.info);
     nconv::RgbImage rgb = nconv::toRgb(std::move(decoded));
     decoded = {};
 
-    nconv::QuantizeOptions quantizeOptions;
-    quantizeOptions.maxColors = request.colours;
-    quantizeOptions.dither = request.dither;
-    const nconv::IndexedImage reduced = nconv::quantize(rgb, quantizeOptions);
-    if (!sourceMayStand) {
-        // Frees the largest buffer before the encoder allocates its candidates.
-        rgb = {};
-    }
+    const nconv::IndexedImage reduced = reduce(rgb, request);
+    // Frees the largest buffer before the encoder allocates its candidates.
+    rgb = {};
     if (const nconv::PcxError refused = nconv::checkEncodable(reduced);
         refused != nconv::PcxError::None) {
         return std::string(nconv::pcxErrorMessage(refused));
     }
-    Bytes encoded = nconv::encodePcx(reduced, encodeOptions);
+    Bytes encoded = request.blackAndWhite ? nconv::encodePcxBlackAndWhite(reduced, encodeOptions)
+                                          : nconv::encodePcx(reduced, encodeOptions);
     // The source already fits: when its own bytes are smaller and read the same everywhere,
     // they are the better output.
-    if (sourceMayStand && source.size() < encoded.size() && samePixels(rgb, reduced)) {
-        encoded = std::move(source);
+    if (sourceMayStand && source.size() < encoded.size()) {
+        if (Bytes own = source.readAll(); mayStandFor(own, reduced, request.blackAndWhite)) {
+            encoded = std::move(own);
+        }
     }
-    if (std::string failure = writeFileAtomically(output, encoded); !failure.empty()) {
+    if (std::string failure = writeFileAtomically(output, encoded, input); !failure.empty()) {
         return failure;
     }
     return {};

@@ -18,6 +18,12 @@ namespace nconvert::platform {
 /// for other failures). On POSIX only its owner may read it (mode 0600).
 [[nodiscard]] std::FILE* createNewFile(const std::filesystem::path& path);
 
+/// Opens the still private file, before it is renamed into place, to whom a new file is open
+/// under the umask, but never to more users than source is open to. Where the file system keeps
+/// no modes (FAT) the file stays as it is; does nothing on Windows, whose files have no such
+/// mode.
+void giveCopyMode(std::FILE* file, const std::filesystem::path& source);
+
 /// A path from UTF-8 text (what startProgram gives); a plain std::string would be read in the
 /// ANSI code page on Windows.
 [[nodiscard]] inline std::filesystem::path pathFromUtf8(const std::string& text) {

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace nconvert::platform {
@@ -25,6 +26,19 @@ std::FILE* createNewFile(const std::filesystem::path& path) {
         errno = reason;
     }
     return file;
+}
+
+void giveCopyMode(std::FILE* file, const std::filesystem::path& source) {
+    // The umask can only be read by setting it; the private one set meanwhile can only make a
+    // file another thread creates in that moment more private, never more open.
+    const mode_t umask = ::umask(077);
+    ::umask(umask);
+    const mode_t fresh = 0666 & ~umask;
+    struct stat status {};
+    // A source that cannot be looked at any more gives a private file.
+    const mode_t shared = ::stat(source.c_str(), &status) == 0 ? (status.st_mode & 077) : 0;
+    // A refusal leaves the file private: never more open than asked.
+    ::fchmod(::fileno(file), fresh & (0600 | shared));
 }
 
 } // namespace nconvert::platform

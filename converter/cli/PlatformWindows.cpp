@@ -66,4 +66,6 @@ std::FILE* createNewFile(const std::filesystem::path& path) {
     return file;
 }
 
+void giveCopyMode(std::FILE* /*file*/, const std::filesystem::path& /*source*/) {}
+
 } // namespace nconvert::platform

@@ -1,7 +1,8 @@
 // PCX reader: header checks and limits first, then one scanline at a time into a buffer whose
-// size was fixed up front.
+// size was fixed up front, from a whole file in memory or a part at a time.
 #include "nconv/PcxDecoder.h"
 
+#include "ByteParts.h"
 #include "HeaderPalette.h"
 #include "PcxHeader.h"
 #include "RowPacker.h"
@@ -20,7 +21,10 @@ using detail::kVgaPaletteBlockSize;
 // Each two-byte run expands to at most 63 bytes.
 constexpr std::uint64_t kMaxRleExpansionTimesTwo = 63;
 
-std::vector<Rgb> readVgaPalette(std::span<const std::uint8_t> block) {
+using HeaderBytes = std::array<std::uint8_t, kHeaderSize>;
+using PaletteBlock = std::array<std::uint8_t, kVgaPaletteBlockSize>;
+
+std::vector<Rgb> readVgaPalette(const PaletteBlock& block) {
     std::vector<Rgb> palette(256);
     for (std::size_t i = 0; i < palette.size(); ++i) {
         palette[i] = {block[1 + i * 3], block[2 + i * 3], block[3 + i * 3]};
@@ -31,26 +35,26 @@ std::vector<Rgb> readVgaPalette(std::span<const std::uint8_t> block) {
 // Readers disagree on where this block lives: right after the pixel data, or the last 769
 // bytes of the file (a few writers pad in between). Take the first of the two that carries the
 // marker; never one that overlaps the pixel data.
-PcxError findVgaPalette(std::span<const std::uint8_t> file, PcxInfo& info,
-                        std::vector<Rgb>& palette) {
+PcxError findVgaPalette(detail::ByteParts& file, PcxInfo& info, std::vector<Rgb>& palette) {
     const std::size_t size = file.size();
     const std::size_t dataEnd = info.dataEnd;
-    if (size - dataEnd < kVgaPaletteBlockSize) {
+    PaletteBlock block{};
+    if (size - dataEnd < kVgaPaletteBlockSize || !file.copy(dataEnd, block)) {
         return PcxError::MissingPalette;
     }
-    if (file[dataEnd] == detail::kVgaPaletteMarker) {
-        info.vgaPaletteOffset = dataEnd;
-    } else if (file[size - kVgaPaletteBlockSize] == detail::kVgaPaletteMarker) {
+    if (block[0] == detail::kVgaPaletteMarker) {
+        info.vgaPaletteOffset = info.dataEnd;
+    } else if (file.copy(size - kVgaPaletteBlockSize, block) &&
+               block[0] == detail::kVgaPaletteMarker) {
         info.vgaPaletteOffset = size - kVgaPaletteBlockSize;
     } else {
         return PcxError::MissingPalette;
     }
-    palette = readVgaPalette(file.subspan(info.vgaPaletteOffset, kVgaPaletteBlockSize));
+    palette = readVgaPalette(block);
     return PcxError::None;
 }
 
-PcxError decodeIndexed(std::span<const std::uint8_t> file, const detail::PcxHeader& header,
-                       DecodedPcx& out) {
+PcxError decodeIndexed(detail::ByteParts& file, const detail::PcxHeader& header, DecodedPcx& out) {
     const PcxInfo& info = out.info;
     const std::size_t bytesPerLine = info.bytesPerLine;
     std::vector<std::uint8_t> scanline(bytesPerLine * info.layout.planes);
@@ -75,7 +79,7 @@ PcxError decodeIndexed(std::span<const std::uint8_t> file, const detail::PcxHead
     return PcxError::None;
 }
 
-PcxError decodeTrueColour(std::span<const std::uint8_t> file, DecodedPcx& out) {
+PcxError decodeTrueColour(detail::ByteParts& file, DecodedPcx& out) {
     const PcxInfo& info = out.info;
     const std::size_t bytesPerLine = info.bytesPerLine;
     const std::size_t width = info.width;
@@ -111,14 +115,13 @@ PcxError decodeTrueColour(std::span<const std::uint8_t> file, DecodedPcx& out) {
     return PcxError::None;
 }
 
-} // namespace
-
-PcxError readPcxInfo(std::span<const std::uint8_t> file, PcxInfo& info,
-                     const DecodeLimits& limits) {
-    if (file.size() < kHeaderSize || file[0] != detail::kManufacturer) {
+PcxError readInfo(detail::ByteParts& file, PcxInfo& info, detail::PcxHeader& header,
+                  const DecodeLimits& limits) {
+    HeaderBytes bytes{};
+    if (!file.copy(0, bytes) || bytes[0] != detail::kManufacturer) {
         return PcxError::NotPcx;
     }
-    const detail::PcxHeader header = detail::parseHeader(file.first<kHeaderSize>());
+    header = detail::parseHeader(bytes);
     info.version = header.version;
     info.encoding = header.encoding;
     info.layout = header.layout();
@@ -156,13 +159,13 @@ PcxError readPcxInfo(std::span<const std::uint8_t> file, PcxInfo& info,
     return cannotHold ? PcxError::Truncated : PcxError::None;
 }
 
-DecodedPcx decodePcx(std::span<const std::uint8_t> file, const DecodeLimits& limits) {
+DecodedPcx decode(detail::ByteParts& file, const DecodeLimits& limits) {
     DecodedPcx out;
-    out.error = readPcxInfo(file, out.info, limits);
+    detail::PcxHeader header;
+    out.error = readInfo(file, out.info, header, limits);
     if (out.error != PcxError::None) {
         return out;
     }
-    const detail::PcxHeader header = detail::parseHeader(file.first<kHeaderSize>());
     out.error = out.info.layout.isTrueColour() ? decodeTrueColour(file, out)
                                                : decodeIndexed(file, header, out);
     if (out.error != PcxError::None) {
@@ -171,6 +174,31 @@ DecodedPcx decodePcx(std::span<const std::uint8_t> file, const DecodeLimits& lim
         out = DecodedPcx{error, info, {}, {}, {}};
     }
     return out;
+}
+
+} // namespace
+
+PcxError readPcxInfo(std::span<const std::uint8_t> file, PcxInfo& info,
+                     const DecodeLimits& limits) {
+    detail::ByteParts parts(file);
+    detail::PcxHeader header;
+    return readInfo(parts, info, header, limits);
+}
+
+PcxError readPcxInfo(ByteSource& file, PcxInfo& info, const DecodeLimits& limits) {
+    detail::ByteParts parts(file, detail::kPartBytes);
+    detail::PcxHeader header;
+    return readInfo(parts, info, header, limits);
+}
+
+DecodedPcx decodePcx(std::span<const std::uint8_t> file, const DecodeLimits& limits) {
+    detail::ByteParts parts(file);
+    return decode(parts, limits);
+}
+
+DecodedPcx decodePcx(ByteSource& file, const DecodeLimits& limits) {
+    detail::ByteParts parts(file, detail::kPartBytes);
+    return decode(parts, limits);
 }
 
 namespace {

@@ -135,7 +135,8 @@ std::vector<std::uint8_t> encodeCandidate(const IndexedImage& image, const Candi
     const std::vector<Rgb>& palette = candidate.palette;
     detail::PcxHeader header =
         baseHeader(image.width, image.height, layout, candidate.bytesPerLine, options);
-    header.paletteInfo = isGrey(palette) ? 2 : 1;
+    // Black-and-white files conventionally say "colour or mono"; the grey mark is for ramps.
+    header.paletteInfo = isGrey(palette) && layout != kLayout1x1 ? 2 : 1;
     writeHeaderPalette(header, palette, hasHeaderPalette(layout));
 
     const std::size_t lineSize = candidate.bytesPerLine * layout.planes;
@@ -217,6 +218,20 @@ std::vector<std::uint8_t> encodePcxLayout(const IndexedImage& image, PcxLayout l
     Candidate candidate{layout, bytesPerLineFor(image.width, layout), {}, image.palette};
     std::iota(candidate.map.begin(), candidate.map.end(), std::uint8_t{0});
     return encodeCandidate(image, candidate, 0, options);
+}
+
+std::vector<std::uint8_t> encodePcxBlackAndWhite(const IndexedImage& image,
+                                                 const PcxEncodeOptions& options) {
+    const std::vector<Rgb> blackThenWhite{{0, 0, 0}, {255, 255, 255}};
+    if (image.palette != blackThenWhite || checkEncodable(image) != PcxError::None) {
+        return {};
+    }
+    Candidate candidate{kLayout1x1, bytesPerLineFor(image.width, kLayout1x1), {}, image.palette};
+    std::iota(candidate.map.begin(), candidate.map.end(), std::uint8_t{0});
+    // Room for the unencoded rows: dithered pictures come close to it.
+    const std::size_t rawSize =
+        detail::kHeaderSize + std::size_t{image.height} * candidate.bytesPerLine;
+    return encodeCandidate(image, candidate, rawSize, options);
 }
 
 std::vector<std::uint8_t> encodePcx(const IndexedImage& image, const PcxEncodeOptions& options) {

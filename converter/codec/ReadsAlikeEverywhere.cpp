@@ -1,19 +1,23 @@
 // Which decoded files other common decoders read back exactly as we do, so that the file's own
 // bytes may stand in for a re-encoding.
+#include "ByteParts.h"
 #include "PcxHeader.h"
 #include "RowPacker.h"
 #include "nconv/PcxDecoder.h"
 
 #include <algorithm>
+#include <array>
 
 namespace nconv {
+namespace {
 
-bool readsAlikeEverywhere(std::span<const std::uint8_t> file, const DecodedPcx& decoded) {
-    if (!decoded.ok() || file.size() < detail::kHeaderSize) {
+bool readsAlike(detail::ByteParts& file, const DecodedPcx& decoded) {
+    std::array<std::uint8_t, detail::kHeaderSize> bytes{};
+    if (!decoded.ok() || !file.copy(0, bytes)) {
         return false;
     }
     const PcxInfo& info = decoded.info;
-    const detail::PcxHeader header = detail::parseHeader(file.first<detail::kHeaderSize>());
+    const detail::PcxHeader header = detail::parseHeader(bytes);
     // Some readers take the edges as signed numbers; others reject other versions or raw data.
     if (info.version != 5 || info.encoding != 1 || header.xMax > 32767 || header.yMax > 32767 ||
         info.runsCrossScanlines) {
@@ -40,6 +44,18 @@ bool readsAlikeEverywhere(std::span<const std::uint8_t> file, const DecodedPcx& 
             allAlike && std::equal(first, first + 3, first + static_cast<std::ptrdiff_t>(i * 3));
     }
     return info.bytesPerLine == minimum && !allAlike;
+}
+
+} // namespace
+
+bool readsAlikeEverywhere(std::span<const std::uint8_t> file, const DecodedPcx& decoded) {
+    detail::ByteParts parts(file);
+    return readsAlike(parts, decoded);
+}
+
+bool readsAlikeEverywhere(ByteSource& file, const DecodedPcx& decoded) {
+    detail::ByteParts parts(file, detail::kPartBytes);
+    return readsAlike(parts, decoded);
 }
 
 } // namespace nconv

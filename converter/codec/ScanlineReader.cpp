@@ -1,5 +1,5 @@
 // Run-length decoding that never writes past the line it is given and never reads past the
-// file, whatever the counts say.
+// file, whatever the counts say; the next part is read only where the one in view runs out.
 #include "ScanlineReader.h"
 
 #include "ByteRuns.h"
@@ -10,23 +10,35 @@
 
 namespace nconv::detail {
 
-ScanlineReader::ScanlineReader(std::span<const std::uint8_t> file, std::size_t start, bool raw)
-    : m_file(file), m_position(start), m_raw(raw) {}
+ScanlineReader::ScanlineReader(ByteParts& file, std::size_t start, bool raw)
+    : m_parts(file), m_part(file.more(start)), m_base(start), m_raw(raw) {}
+
+bool ScanlineReader::nextPart(std::size_t& position) {
+    const std::size_t left = m_part.size() - position;
+    const std::size_t offset = m_base + position;
+    m_part = m_parts.more(offset);
+    m_base = offset;
+    position = 0;
+    return m_part.size() > left;
+}
 
 bool ScanlineReader::read(std::span<std::uint8_t> line) {
-    const std::size_t size = m_file.size();
     if (m_raw) {
-        if (size - m_position < line.size()) {
-            return false;
+        for (std::size_t filled = 0; filled < line.size();) {
+            if (m_position == m_part.size() && !nextPart(m_position)) {
+                return false;
+            }
+            const std::size_t take = std::min(line.size() - filled, m_part.size() - m_position);
+            std::copy_n(m_part.data() + m_position, take, line.data() + filled);
+            m_position += take;
+            filled += take;
         }
-        std::copy_n(m_file.begin() + static_cast<std::ptrdiff_t>(m_position), line.size(),
-                    line.begin());
-        m_position += line.size();
         return true;
     }
     const std::size_t length = line.size();
     std::uint8_t* const out = line.data();
-    const std::uint8_t* const in = m_file.data();
+    const std::uint8_t* in = m_part.data();
+    std::size_t size = m_part.size();
     // Locals rather than members inside the loop, so the compiler keeps them in registers.
     std::size_t filled = 0;
     std::size_t position = m_position;
@@ -45,7 +57,7 @@ bool ScanlineReader::read(std::span<std::uint8_t> line) {
             // A short run as one 8-byte store when the line has room; the bytes past it are
             // overwritten by what follows.
             if (take <= 8 && length - filled >= 8) {
-                const std::uint64_t pattern = 0x0101010101010101ull * runValue;
+                const std::size_t pattern = 0x0101010101010101ull * runValue;
                 std::memcpy(out + filled, &pattern, sizeof pattern);
             } else {
                 std::memset(out + filled, runValue, take);
@@ -61,8 +73,8 @@ bool ScanlineReader::read(std::span<std::uint8_t> line) {
         bool countByteSeen = false;
         while (position + 8 <= literalEnd) {
             std::memcpy(out + filled, in + position, 8);
-            const std::uint64_t word = loadLittleEndian(in + position);
-            const std::uint64_t countBytes = word & (word << 1) & 0x8080808080808080ull;
+            const std::size_t word = loadLittleEndian(in + position);
+            const std::size_t countBytes = word & (word << 1) & 0x8080808080808080ull;
             if (countBytes != 0) {
                 const auto literals = static_cast<std::size_t>(std::countr_zero(countBytes) / 8);
                 position += literals;
@@ -81,17 +93,21 @@ bool ScanlineReader::read(std::span<std::uint8_t> line) {
         if (filled == length) {
             break;
         }
-        if (position >= size) {
-            return finish(false);
+        // Here the part in view is used up or a count byte comes next, whose value may lie in
+        // the next part.
+        if (size - position < 2) {
+            if (!nextPart(position)) {
+                return finish(false);
+            }
+            in = m_part.data();
+            size = m_part.size();
+            continue;
         }
-        // A count byte: its value follows. A count of zero yields nothing; every pass still
-        // consumes input, so no loop can spin.
-        const std::uint8_t byte = in[position++];
-        if (position >= size) {
-            return finish(false);
-        }
-        runLeft = byte & 0x3Fu;
-        runValue = in[position++];
+        // A count byte and its value. A count of zero yields nothing; every pass still consumes
+        // input, so no loop can spin.
+        runLeft = in[position] & 0x3Fu;
+        runValue = in[position + 1];
+        position += 2;
     }
     return finish(true);
 }

@@ -84,10 +84,13 @@ QString runTotalsText(const std::vector<RowSizes>& rows) {
     qint64 before = 0;
     qint64 after = 0;
     qsizetype failed = 0;
+    qsizetype stopped = 0;
     for (const RowSizes& row : rows) {
         if (row.reduced) {
             before += row.before;
             after += row.after;
+        } else if (row.stopped) {
+            ++stopped;
         } else {
             ++failed;
         }
@@ -97,13 +100,22 @@ QString runTotalsText(const std::vector<RowSizes>& rows) {
     if (failed == count) {
         return count == 1 ? tr("1 file: failed") : tr("%1: all failed").arg(files);
     }
-    QString text = QStringLiteral("%1: %2 %3 %4")
-                       .arg(files, sizeText(before), QString(kArrow), sizeText(after));
-    if (const QString change = changeText(before, after); !change.isEmpty()) {
+    if (stopped == count) {
+        return count == 1 ? tr("1 file: stopped") : tr("%1: all stopped").arg(files);
+    }
+    QString text = failed + stopped == count
+                       ? tr("%1: none reduced").arg(files)
+                       : QStringLiteral("%1: %2 %3 %4")
+                             .arg(files, sizeText(before), QString(kArrow), sizeText(after));
+    if (const QString change = changeText(before, after);
+        failed + stopped < count && !change.isEmpty()) {
         text += QStringLiteral(" (%1)").arg(change);
     }
     if (failed > 0) {
         text += tr(", %1 failed").arg(failed);
+    }
+    if (stopped > 0) {
+        text += tr(", %1 stopped").arg(stopped);
     }
     return text;
 }

@@ -40,10 +40,12 @@ struct RowSizes {
     qint64 before = 0;
     qint64 after = 0;
     bool reduced = false;
+    /// Not reduced because the user stopped the run before the file was done.
+    bool stopped = false;
 };
 
-/// "4 files: 688 KB → 166 KB (−76 %), 1 failed". The sizes add up the rows that were reduced,
-/// so a failed file does not count as a saving.
+/// "4 files: 688 KB → 166 KB (−76 %), 1 failed, 37 stopped". The sizes add up the rows that
+/// were reduced, so a failed or stopped file does not count as a saving.
 [[nodiscard]] QString runTotalsText(const std::vector<RowSizes>& rows);
 
 } // namespace Compare

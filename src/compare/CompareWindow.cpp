@@ -65,6 +65,7 @@ QSize parseSize(const QString& text) {
 
 CompareWindow::CompareWindow(Settings& settings, QWidget* parent)
     : QWidget(parent, Qt::Window), m_settings(settings) {
+    m_decoders.setMaxThreadCount(2);
     buildControls();
     restoreSettings();
     if (parent != nullptr) {
@@ -233,17 +234,27 @@ void CompareWindow::decode(Side& side, Compare::Counting counting) {
     auto* watcher = new QFutureWatcher<Compare::DecodedPicture>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, &side, generation] {
         watcher->deleteLater();
-        if (m_generation->load() == generation) {
-            decoded(side, watcher->result());
+        if (m_generation->load() != generation) {
+            return;
         }
+        // The decode says what went wrong in its result; anything thrown past it still ends
+        // as a message in the pane, never as the end of the program.
+        Compare::DecodedPicture picture;
+        try {
+            picture = watcher->result();
+        } catch (...) {
+            picture.error = tr("Not enough memory to show this picture.");
+        }
+        decoded(side, std::move(picture));
     });
-    watcher->setFuture(
-        QtConcurrent::run([latest = m_generation, generation, path = side.path, counting] {
+    watcher->setFuture(QtConcurrent::run(
+        &m_decoders, [latest = m_generation, generation, path = side.path, counting] {
+            const auto stillWanted = [&latest, generation] { return latest->load() == generation; };
             // A request that was replaced before its turn came costs nothing.
-            if (latest->load() != generation) {
+            if (!stillWanted()) {
                 return Compare::DecodedPicture{};
             }
-            return Compare::decodePicture(path, counting);
+            return Compare::decodePicture(path, counting, stillWanted);
         }));
 }
 

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QThreadPool>
 #include <QWidget>
 #include <atomic>
 #include <memory>
@@ -114,7 +115,11 @@ private:
     double m_zoom = 1.0;
     int m_pending = 0;
     bool m_announced = false;
-    // Raised by every request; a decode that finds it moved on skips its work, and a result that
-    // arrives for an older request is dropped.
+    // Raised by every request; a decode that finds it moved on stops between parts of its file
+    // and gives its memory back, and a result that arrives for an older request is dropped.
     std::shared_ptr<std::atomic<quint64>> m_generation = std::make_shared<std::atomic<quint64>>(0);
+    // The decodes of this window, two at a time: those of a new request start once the older
+    // ones have stopped, so two large pictures are never decoded at once for nothing. Declared
+    // last, so it waits for them before anything they might touch goes.
+    QThreadPool m_decoders;
 };

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QString>
+#include <functional>
 
 namespace Compare {
 
@@ -21,7 +22,12 @@ struct DecodedPicture {
 /// Files above this size are refused unread, as the converter refuses them.
 inline constexpr qint64 kLargestFile = qint64{1} << 31;
 
-/// Decodes the file at path within the decoder's size limits. Safe to call on any thread.
-[[nodiscard]] DecodedPicture decodePicture(const QString& path, Counting counting);
+/// Decodes the file at path within the decoder's size limits, reading it a part at a time. A
+/// picture that needs more memory than the machine can spare is refused before anything is
+/// allocated, and running out of memory on the way is said in the error, never thrown. Between
+/// parts stillWanted (when given) is asked; once it says no, the work stops, what was taken is
+/// given back and an empty picture with no error comes back. Safe to call on any thread.
+[[nodiscard]] DecodedPicture decodePicture(const QString& path, Counting counting,
+                                           const std::function<bool()>& stillWanted = {});
 
 } // namespace Compare

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <limits>
 
 namespace {
 
@@ -15,11 +14,6 @@ QString quoted(const QString& path) {
     QString inner = path;
     inner.replace(QLatin1Char('"'), QStringLiteral("\"\"\""));
     return QLatin1Char('"') + inner + QLatin1Char('"');
-}
-
-bool isBlank(QChar c) {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
-           c == QLatin1Char('\r');
 }
 
 } // namespace
@@ -35,45 +29,31 @@ QString converterPath(const QString& applicationFolder) {
     return Main::JoinPath(applicationFolder, program);
 }
 
-int colourCount(const QString& choiceText) {
-    qint64 value = 0;
-    bool negative = false;
-    bool signAllowed = true;
-    for (const QChar c : choiceText) {
-        if (isBlank(c)) {
-            continue;
-        }
-        if (signAllowed && (c == QLatin1Char('-') || c == QLatin1Char('+'))) {
-            negative = c == QLatin1Char('-');
-            signAllowed = false;
-            continue;
-        }
-        if (!c.isDigit() || c.unicode() > 0x7f) {
-            break;
-        }
-        signAllowed = false;
-        value = value * 10 + (c.unicode() - u'0');
-        if (value > std::numeric_limits<int>::max()) {
-            value = std::numeric_limits<int>::max();
-            break;
-        }
-    }
-    return static_cast<int>(negative ? -value : value);
-}
-
-QString converterCommandLine(const QString& converter, int colours, const QString& scratchPath,
-                             const QString& sourcePath) {
+QString converterCommandLine(const QString& converter, const ReductionChoice& choice,
+                             const QString& scratchPath, const QString& sourcePath) {
     QString line = quoted(converter);
     line += QStringLiteral(" -colors ");
-    line += QString::number(colours);
+    line += QString::number(choice.colours);
     line += QStringLiteral(" -c 1 -o ");
     line += quoted(scratchPath);
     line += QLatin1Char(' ');
     line += quoted(sourcePath);
+    if (choice.blackAndWhite) {
+        line += QStringLiteral(" -bw");
+    }
+    if (choice.dither) {
+        line += QStringLiteral(" -dither");
+    }
+    if (choice.converterThreads > 0) {
+        line += QStringLiteral(" -threads ") + QString::number(choice.converterThreads);
+    }
     return line;
 }
 
 void removeStoppedConverterFiles(const QString& scratchPath) {
+    if (scratchPath.isEmpty()) {
+        return; // no name was drawn: nothing was written, and "" would name the working folder
+    }
     Main::DeleteFileQuietly(scratchPath);
     const QFileInfo output(scratchPath);
     // The scratch name is drawn at random and this form of name is the converter's own, so

@@ -1,6 +1,8 @@
 // The one place that builds the converter's command line and knows the files it leaves.
 #pragma once
 
+#include "conversion/ReductionChoice.h"
+
 #include <QString>
 
 namespace Conversion {
@@ -8,12 +10,10 @@ namespace Conversion {
 /// The converter program in the application folder.
 [[nodiscard]] QString converterPath(const QString& applicationFolder);
 
-/// The number at the start of a colour choice such as "16 colors": blanks are skipped, reading
-/// stops at the first character that cannot continue the number, no leading number gives 0.
-[[nodiscard]] int colourCount(const QString& choiceText);
-
-/// "<converter>" -colors <N> -c 1 -o "<scratch>" "<source>", built piece by piece.
-[[nodiscard]] QString converterCommandLine(const QString& converter, int colours,
+/// "<converter>" -colors <N> -c 1 -o "<scratch>" "<source>", built piece by piece, then what the
+/// choice adds: -bw, -dither, -threads <T>. The additions come last, so the first seven pieces
+/// stay where every reader of this command line finds them.
+[[nodiscard]] QString converterCommandLine(const QString& converter, const ReductionChoice& choice,
                                            const QString& scratchPath, const QString& sourcePath);
 
 /// Deletes what a converter stopped before its end may have left for scratchPath: the output,

@@ -1,51 +1,51 @@
-// Form1's "Start Reducing" run: every listed file through the converter into a scratch file, one
-// results row and one mColFiles item per entry, then the results window.
+// Form1's "Start Reducing" run: every listed file through the converter into a scratch file,
+// several converters at once, one record per entry in the run's table, then the results window.
+// Files start in list order while a converter is free; each end is taken up as soon as the event
+// loop hears of it, so the window's thread never waits.
 #include "conversion/ConverterCommand.h"
+#include "conversion/CoreShare.h"
 #include "conversion/FailureReason.h"
 #include "conversion/FileSize.h"
+#include "conversion/ReductionRun.h"
 #include "conversion/ScratchName.h"
 #include "conversion/Shell32.h"
 #include "results/Form2.h"
 #include "shell/AppServices.h"
 #include "shell/Constants.h"
-#include "shell/DialogErrorReporter.h"
 #include "shell/Dialogs.h"
 #include "shell/Form1.h"
-#include "shell/GuardedHandler.h"
 #include "shell/Main.h"
+#include "shell/Settings.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
 #include <QTreeWidget>
 #include <cmath>
 
-namespace {
-
-/// Sets m_runBusy for the life of a run, whatever way the run ends.
-class BusyFlag {
-public:
-    explicit BusyFlag(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~BusyFlag() { m_flag = false; }
-    BusyFlag(const BusyFlag&) = delete;
-    BusyFlag& operator=(const BusyFlag&) = delete;
-
-private:
-    bool& m_flag;
-};
-
-} // namespace
+using Conversion::FileState;
 
 void Form1::PushButton2_Click() {
-    // Events are processed while a converter runs, so this can be pressed again meanwhile; a
-    // nested run would interleave its rows with this one's.
-    // A walk that is adding entries would go on adding them behind the run, and the list would no
-    // longer match the results row for row.
-    if (m_runBusy || IsWalkBusy() || m_ending) {
+    if (IsRunBusy()) {
+        StopReducing();
         return;
     }
-    DialogErrorReporter reporter(m_services.dialogs, this);
-    GuardedHandler handler(&reporter, Constants::location(QStringLiteral("Form1"),
-                                                          QStringLiteral("PushButton2_Click")));
+    // A walk that is adding entries would go on adding them behind the run, and the list would no
+    // longer match the results row for row.
+    if (IsWalkBusy() || m_ending) {
+        return;
+    }
+    m_run = std::make_shared<ReductionRun>(
+        DialogErrorReporter(m_services.dialogs, this),
+        Constants::location(QStringLiteral("Form1"), QStringLiteral("PushButton2_Click")),
+        m_converterTimeout, [this](int record, qint32 result, const QByteArray& errorOutput) {
+            fileEnded(record, result, errorOutput);
+        });
+    const std::shared_ptr<ReductionRun> keep = m_run;
+    ReductionRun& run = *keep;
+    GuardedHandler& handler = run.handler;
 
     bool hasEntries = true;
     handler.step(100, [&] { hasEntries = EntryCount() >= 1; });
@@ -54,105 +54,200 @@ void Form1::PushButton2_Click() {
             m_services.dialogs.messageBox(this, tr("No files added."), Constants::kAppTitle,
                                           Dialogs::Icon::None, Dialogs::Buttons::Ok);
         });
+        m_run.reset();
         return;
     }
 
-    const BusyFlag busy(m_runBusy);
+    m_runBusy = true;
     handler.step(102, [&] { form2().ListView1->clear(); });
-    handler.step(104, [&] { form2().mColFiles.clear(); });
-    QString converter;
-    handler.step(106, [&] { converter = Conversion::converterPath(m_services.applicationFolder); });
-    int entryCount = 0;
-    handler.step(108, [&] { entryCount = EntryCount(); });
-
-    for (int i = 1; i <= entryCount; ++i) {
-        handler.step(110, [&] { SetMousePointer(PointerSetting::kBusy); });
-        handler.step(112, [&] {
-            const int current = EntryCount();
-            if (current > 0) {
-                ProgressBar1->setValue(static_cast<int>(
-                    std::lround(static_cast<double>(i) / static_cast<double>(current) * 100.0)));
-            }
-        });
-        QString source;
-        handler.step(114, [&] { source = EntryText(i); });
-        QTreeWidgetItem* row = nullptr;
-        handler.step(116, [&] {
-            row = new QTreeWidgetItem(form2().ListView1);
-            row->setText(0, Main::FileNameFromPath(source));
-        });
-        handler.step(118, [&] {
-            if (row != nullptr) {
-                row->setText(1, FileSize::FormatFileSize(FileSize::FileSizeOf(source)));
-            }
-        });
-
-        QString scratch;
-        handler.step(124, [&] {
-            // Names held by earlier entries of this run count as taken: their converter may have
-            // failed and left no file, and a shared path would hand this entry's result to the
-            // earlier one when saving. The draws are bounded so that a random source gone bad
-            // cannot hang the window.
-            scratch = Conversion::freeScratchPath(m_services.temporaryFolder, source,
-                                                  m_services.random, form2().mColFiles);
-            if (scratch.isEmpty()) {
-                throw Failure(
-                    tr("No free scratch file name in %1.").arg(m_services.temporaryFolder));
-            }
-        });
-        handler.step(140, [&] { form2().mColFiles.append(scratch); });
-        QString commandLine;
-        handler.step(142, [&] {
-            commandLine = Conversion::converterCommandLine(
-                converter, Conversion::colourCount(Combo1->currentText()), scratch, source);
-        });
-        qint32 result = 0;
-        QByteArray errorOutput;
-        handler.step(144, [&] {
-            result = Shell32::RunAndWait(
-                commandLine, 0, m_converterTimeout, [this] { return m_ending; }, &errorOutput);
-        });
-        if (m_ending) {
-            // The main window was closed while the converter ran: the program is ending, and no
-            // further step may show or change a window.
-            return;
+    handler.step(104, [&] { form2().SetRunTable(run.table); });
+    handler.step(106, [&] {
+        run.converter = Conversion::converterPath(m_services.applicationFolder);
+        run.choice = Conversion::choiceForIndex(Combo1->currentIndex());
+        run.choice.dither = Check1->isChecked();
+        run.atOnce = Conversion::filesAtOnce(
+            m_services.settings.ReadSetting(Conversion::kFilesAtOnceKey, QString()),
+            m_services.cores);
+    });
+    handler.step(108, [&] {
+        QStringList sources;
+        sources.reserve(EntryCount());
+        for (int i = 1; i <= EntryCount(); ++i) {
+            sources.append(EntryText(i));
         }
+        *run.table = Conversion::RunTable(sources);
+        // Converters at once times threads each stay within the cores.
+        run.choice.converterThreads =
+            Conversion::threadsEach(m_services.cores, run.atOnce, run.table->size());
+    });
 
-        bool reduced = true;
-        handler.step(146, [&] {
-            if (result == Shell32::kTimedOut || result == Shell32::kStopped) {
-                // A stopped converter's file, if any, may be cut short: it must not be saved.
-                Conversion::removeStoppedConverterFiles(scratch);
-                reduced = false;
-            } else {
-                reduced = Main::IsPlainFile(scratch);
-            }
-        });
-        if (reduced) {
-            handler.step(148, [&] {
-                if (row != nullptr) {
-                    row->setText(2, FileSize::FormatFileSize(FileSize::FileSizeOf(scratch)));
-                }
-            });
-        } else {
-            handler.step(150, [&] {
-                if (row != nullptr) {
-                    row->setText(2, tr("Fail to reduce"));
-                    // Kept with the row, so the user can see why without a second run.
-                    const QString reason =
-                        Conversion::failureReason(result, errorOutput, m_converterTimeout);
-                    row->setData(2, Form2::kFailureReasonRole, reason);
-                    row->setToolTip(2, reason);
-                }
-            });
-        }
-        handler.step(152, [] {});
+    PushButton2->setText(tr("Stop Reducing"));
+    m_stopKey->setEnabled(true);
+    showProgress();
+    startNextFiles();
+}
+
+void Form1::StopReducing() {
+    if (!m_runBusy || !m_run || m_run->stopping || m_run->ended) {
+        return;
     }
+    m_run->stopping = true;
+    m_run->processes.stopAll();
+    // The killed converters report their ends from the event loop; with none running the
+    // run ends now.
+    startNextFiles();
+}
 
+void Form1::startNextFiles() {
+    // A step's error box lets events in, and with them other ends that come back here: the
+    // state is read afresh on every pass.
+    while (m_run && !m_run->ended && !m_run->stopping &&
+           m_run->processes.running() < m_run->atOnce && m_run->next < m_run->table->size()) {
+        startFile(m_run->next++);
+    }
+    if (m_run && !m_run->ended && m_run->processes.running() == 0 &&
+        (m_run->stopping || m_run->next >= m_run->table->size())) {
+        endRun();
+    }
+}
+
+void Form1::startFile(int record) {
+    const std::shared_ptr<ReductionRun> keep = m_run; // an error box lets a new run begin
+    ReductionRun& run = *keep;
+    GuardedHandler& handler = run.handler;
+    Conversion::RunRecord& entry = run.table->at(record);
+
+    handler.step(110, [&] { SetMousePointer(PointerSetting::kBusy); });
+    QString source;
+    handler.step(114, [&] { source = entry.source; });
+    handler.step(116, [&] { form2().ShowRecord(record); });
+    handler.step(118, [&] {
+        entry.sizeBefore = FileSize::FileSizeOf(source);
+        form2().ShowRecord(record);
+    });
+    QString scratch;
+    handler.step(124, [&] {
+        // Names held by earlier entries of this run count as taken: their converter may have
+        // failed and left no file, and a shared path would hand this entry's result to the
+        // earlier one when saving. The draws are bounded so that a random source gone bad
+        // cannot hang the window.
+        scratch = Conversion::freeScratchPath(m_services.temporaryFolder, source, m_services.random,
+                                              run.table->takenScratchPaths());
+        if (scratch.isEmpty()) {
+            throw Failure(tr("No free scratch file name in %1.").arg(m_services.temporaryFolder));
+        }
+    });
+    handler.step(140, [&] { run.table->setScratchPath(record, scratch); });
+    QString commandLine;
+    handler.step(142, [&] {
+        commandLine = Conversion::converterCommandLine(run.converter, run.choice, scratch, source);
+    });
+    const bool started = handler.step(144, [&] {
+        entry.state = FileState::Running;
+        run.processes.start(record, commandLine);
+    });
+    if (!started) {
+        // Every file that was begun must reach an end, or the run would wait for it for ever.
+        QMetaObject::invokeMethod(
+            this,
+            [this, record] {
+                fileEnded(record, Shell32::kStartFailureBase + Shell32::kFileNotFound, {});
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void Form1::fileEnded(int record, qint32 result, const QByteArray& errorOutput) {
+    if (!m_run || m_run->ended) {
+        return;
+    }
+    const std::shared_ptr<ReductionRun> keep = m_run; // an error box lets a new run begin
+    ReductionRun& run = *keep;
+    GuardedHandler& handler = run.handler;
+    Conversion::RunRecord& entry = run.table->at(record);
+
+    const bool cutOff = result == Shell32::kTimedOut || result == Shell32::kStopped;
+    bool reduced = true;
+    handler.step(146, [&] {
+        if (cutOff) {
+            // A stopped converter's file, if any, may be cut short: it must not be saved.
+            Conversion::removeStoppedConverterFiles(entry.scratchPath);
+            reduced = false;
+        } else {
+            reduced = Main::IsPlainFile(entry.scratchPath);
+        }
+    });
+    if (reduced) {
+        handler.step(148, [&] {
+            entry.sizeAfter = FileSize::FileSizeOf(entry.scratchPath);
+            entry.state = FileState::Reduced;
+            form2().ShowRecord(record);
+        });
+    } else {
+        handler.step(150, [&] {
+            entry.state = result == Shell32::kStopped ? FileState::Stopped : FileState::Failed;
+            // Kept with the record, so the user can see why without a second run.
+            entry.failureReason =
+                Conversion::failureReason(result, errorOutput, m_converterTimeout);
+            form2().ShowRecord(record);
+        });
+    }
+    ++run.finished;
+    handler.step(112, [&] { showProgress(); });
+    handler.step(152, [] {});
+    startNextFiles();
+}
+
+void Form1::showProgress() {
+    const int total = m_run->table->size();
+    const int done = m_run->finished;
+    ProgressBar1->setFormat(tr("%L1 of %L2 files").arg(done).arg(total));
+    ProgressBar1->setTextVisible(true);
+    ProgressBar1->setValue(
+        total > 0 ? static_cast<int>(std::lround(100.0 * static_cast<double>(done) / total)) : 0);
+}
+
+void Form1::endRun() {
+    const std::shared_ptr<ReductionRun> keep = m_run; // an error box lets a new run begin
+    ReductionRun& run = *keep;
+    GuardedHandler& handler = run.handler;
+    run.ended = true;
+    // A stop leaves files whose turn never came: they get their rows all the same.
+    for (int record = run.next; record < run.table->size(); ++record) {
+        Conversion::RunRecord& entry = run.table->at(record);
+        handler.step(116, [&] { form2().ShowRecord(record); });
+        handler.step(118, [&] {
+            entry.sizeBefore = FileSize::FileSizeOf(entry.source);
+            entry.state = FileState::Stopped;
+            entry.failureReason = Conversion::failureReason(Shell32::kStopped, {}, {});
+            form2().ShowRecord(record);
+        });
+    }
+    m_runBusy = false;
+    m_stopKey->setEnabled(false);
+    PushButton2->setText(tr("Start Reducing"));
     handler.step(154, [&] { SetMousePointer(PointerSetting::kDefault); });
-    handler.step(156, [&] { ProgressBar1->setValue(0); });
+    handler.step(156, [&] {
+        ProgressBar1->setTextVisible(false);
+        ProgressBar1->setValue(0);
+    });
     handler.step(158, [&] { form2().show(); });
     handler.step(160, [&] { hide(); });
+    emit runEnded();
+}
+
+void Form1::abandonRun() {
+    if (!m_runBusy || !m_run) {
+        return;
+    }
+    m_run->ended = true;
+    m_runBusy = false;
+    for (const int record : m_run->processes.abandonAll()) {
+        Conversion::RunRecord& entry = m_run->table->at(record);
+        Conversion::removeStoppedConverterFiles(entry.scratchPath);
+        entry.state = FileState::Stopped;
+    }
+    emit runEnded();
 }
 
 Form2& Form1::form2() {

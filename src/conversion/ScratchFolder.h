@@ -1,6 +1,7 @@
 // This program's own folder for scratch files inside the temporary folder: only the user can
-// enter it, it goes with everything in it when the program ends, and a later start removes the
-// one that a crashed or killed run left behind.
+// enter it, it goes with its scratch files when the program ends, and a later start removes the
+// one that a crashed or killed run left behind. A folder is known as one of these by the mark
+// file put in it when it is made; one holding anything but scratch files is never removed.
 #pragma once
 
 #include "shell/Platform.h"
@@ -12,9 +13,9 @@ namespace Conversion {
 class ScratchFolder {
 public:
     /// Removes the folders that ended runs of this program left in temporaryFolder (never one
-    /// that a running instance holds), then makes and holds this run's folder there.
+    /// that a running instance holds), then makes, marks and holds this run's folder there.
     explicit ScratchFolder(const QString& temporaryFolder);
-    /// Removes the folder and everything in it.
+    /// Removes the folder and its scratch files, unless something else was put there.
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -22,7 +23,8 @@ public:
     /// The folder, with native separators; "" when none could be made.
     [[nodiscard]] QString path() const { return m_path; }
 
-    /// How the folders of this program begin; the rest of the name is drawn at random.
+    /// How the folders of this program begin; the rest of the name is drawn at random. The name
+    /// alone never makes a folder one of ours.
     static inline const QString kPrefix = QStringLiteral("vantorel-");
 
 private:

@@ -34,7 +34,7 @@ QString scratchPath(const QString& temporaryFolder, const QString& name, const Q
 }
 
 QString freeScratchPath(const QString& temporaryFolder, const QString& sourcePath,
-                        RandomSource& random, const QStringList& taken, int maxDraws) {
+                        RandomSource& random, const QSet<QString>& taken, int maxDraws) {
     for (int draw = 0; draw < maxDraws; ++draw) {
         const QString path = scratchPath(temporaryFolder, drawScratchName(random), sourcePath);
         if (!Main::FileExists(path) && !taken.contains(path)) {

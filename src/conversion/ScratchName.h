@@ -3,8 +3,8 @@
 
 #include "shell/Main.h"
 
+#include <QSet>
 #include <QString>
-#include <QStringList>
 
 class RandomSource;
 
@@ -25,7 +25,7 @@ namespace Conversion {
 /// A scratch path for sourcePath that names nothing on disk and is not among taken, drawing new
 /// names as long as needed; "" when even maxDraws names were all in use.
 [[nodiscard]] QString freeScratchPath(const QString& temporaryFolder, const QString& sourcePath,
-                                      RandomSource& random, const QStringList& taken,
+                                      RandomSource& random, const QSet<QString>& taken,
                                       int maxDraws = 100000);
 
 } // namespace Conversion

@@ -14,9 +14,9 @@
 #include <windows.h>
 #endif
 
-namespace {
+namespace Shell32 {
 
-void applyWindowStyle([[maybe_unused]] QProcess& process, [[maybe_unused]] int style) {
+void ApplyWindowStyle([[maybe_unused]] QProcess& process, [[maybe_unused]] int style) {
 #ifdef Q_OS_WIN
     process.setCreateProcessArgumentsModifier([style](QProcess::CreateProcessArguments* args) {
         args->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
@@ -25,26 +25,22 @@ void applyWindowStyle([[maybe_unused]] QProcess& process, [[maybe_unused]] int s
 #endif
 }
 
-/// QProcess names no cause for a failed start, so the program file is examined to find one.
-qint32 startFailureNumber(const QString& program) {
+// QProcess names no cause for a failed start, so the program file is examined to find one.
+qint32 StartFailureNumber(const QString& program) {
     const bool named = program.contains(QLatin1Char('/')) || program.contains(Main::Separator());
     const QString resolved = named ? program : QStandardPaths::findExecutable(program);
     if (resolved.isEmpty()) {
-        return Shell32::kFileNotFound;
+        return kFileNotFound;
     }
     const QFileInfo info(resolved);
     if (!info.exists()) {
-        return Shell32::kFileNotFound;
+        return kFileNotFound;
     }
     if (info.isDir() || !info.isExecutable()) {
-        return Shell32::kPermissionDenied;
+        return kPermissionDenied;
     }
-    return Shell32::kPathFileAccessError;
+    return kPathFileAccessError;
 }
-
-} // namespace
-
-namespace Shell32 {
 
 int EffectiveWindowStyle(int requested) {
     return requested < 0 || requested > 6 ? kDefaultWindowStyle : requested;
@@ -74,10 +70,10 @@ qint32 RunAndWait(const QString& commandLine, int windowStyle, std::chrono::mill
             errorOutput->append(chunk.left(kErrorOutputKept - errorOutput->size()));
         }
     };
-    applyWindowStyle(process, EffectiveWindowStyle(windowStyle));
+    ApplyWindowStyle(process, EffectiveWindowStyle(windowStyle));
     process.start();
     if (!process.waitForStarted(-1)) {
-        return kStartFailureBase + startFailureNumber(program);
+        return kStartFailureBase + StartFailureNumber(program);
     }
 
     const auto pollMs = static_cast<int>(kPollInterval.count());

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <functional>
 
+class QProcess;
+
 namespace Shell32 {
 
 /// Show-window value: 0 hidden, 1 normal, 2 minimised, 3 maximised, 4 normal without focus,
@@ -32,6 +34,13 @@ inline constexpr std::chrono::milliseconds kConverterTimeout = std::chrono::minu
 inline constexpr qsizetype kErrorOutputKept = 4096;
 /// How often events are processed while a process runs; also the shortest wait of any call.
 inline constexpr std::chrono::milliseconds kPollInterval{100};
+
+/// The number of a start failure of program: kFileNotFound when it is not there, else what the
+/// program file says.
+[[nodiscard]] qint32 StartFailureNumber(const QString& program);
+
+/// Has process start with the given show-window value, where the platform has such windows.
+void ApplyWindowStyle(QProcess& process, int style);
 
 /// The window style actually used: styles outside 0 to 6 fall back to the default.
 [[nodiscard]] int EffectiveWindowStyle(int requested);

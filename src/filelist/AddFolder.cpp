@@ -5,9 +5,16 @@
 #include "shell/GuardedHandler.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+
+#ifndef Q_OS_WIN
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 namespace AddFolder {
 
@@ -102,6 +109,38 @@ QStringList ListFolderFiles(const QString& folder, const QString& pattern) {
     }
     sortByName(names);
     return names;
+}
+
+int CountUnnamableEntries(const QString& folder, const QString& pattern) {
+#ifdef Q_OS_WIN
+    // Names are UTF-16 on both sides.
+    Q_UNUSED(folder);
+    Q_UNUSED(pattern);
+    return 0;
+#else
+    DIR* listing = ::opendir(QFile::encodeName(folder).constData());
+    if (listing == nullptr) {
+        return 0;
+    }
+    const WildcardPattern wildcard(pattern);
+    int count = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray raw(entry->d_name);
+        const QString decoded = QFile::decodeName(raw);
+        struct stat status {};
+        if (QFile::encodeName(decoded) == raw ||
+            ::fstatat(::dirfd(listing), raw.constData(), &status, 0) != 0) {
+            continue;
+        }
+        // The same entries a listing would have taken, had it been able to name them.
+        if ((S_ISREG(status.st_mode) && wildcard.matches(decoded)) ||
+            (S_ISDIR(status.st_mode) && !raw.startsWith('.'))) {
+            ++count;
+        }
+    }
+    ::closedir(listing);
+    return count;
+#endif
 }
 
 bool IsWalkableFolder(const QString& path) {

@@ -28,6 +28,12 @@ void CollectSubfolders(QStringList& folders, bool recursive,
 /// that exists but cannot be read throws Failure.
 [[nodiscard]] QStringList ListFolderFiles(const QString& folder, const QString& pattern);
 
+/// How many entries of folder no path of this program can name, so that a listing leaves them
+/// out: files that match the wildcard pattern and visible subfolders whose names the system's
+/// file name encoding cannot carry (on Linux, names that are not valid UTF-8 under a UTF-8
+/// locale). Always 0 where every name can be carried (Windows).
+[[nodiscard]] int CountUnnamableEntries(const QString& folder, const QString& pattern);
+
 /// True when path is hidden from the desktop's file manager: a leading "." on Linux, the hidden
 /// or system attribute on Windows. A root folder never counts as hidden.
 [[nodiscard]] bool IsHiddenOrSystem(const QString& path);

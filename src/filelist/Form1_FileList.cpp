@@ -178,7 +178,7 @@ void Form1::PushButton3_Click() {
     QStringList folders;
     handler.step(112, [&] { folders = startingFolderList(folder); });
     handler.step(114, [&] { AddFolder::CollectSubfolders(folders, true); });
-    appendFolderFiles(folders, QStringLiteral("*.") + extension, handler);
+    const int unnamable = appendFolderFiles(folders, QStringLiteral("*.") + extension, handler);
     // Searches nest while this one lets the window handle events; the first to end must not
     // take the hourglass away from the one still running.
     handler.step(132, [this] {
@@ -186,17 +186,20 @@ void Form1::PushButton3_Click() {
             SetMousePointer(PointerSetting::kDefault);
         }
     });
+    reportUnnamable(unnamable);
 }
 
-void Form1::appendFolderFiles(const QStringList& folders, const QString& pattern,
-                              GuardedHandler& handler) {
+int Form1::appendFolderFiles(const QStringList& folders, const QString& pattern,
+                             GuardedHandler& handler) {
     PacedEvents events;
+    int unnamable = 0;
     for (const QString& folderWithSeparator : folders) {
         // The window repaints and takes clicks while entries are added, too.
         events.process();
         if (m_ending) {
-            return;
+            return unnamable;
         }
+        unnamable += AddFolder::CountUnnamableEntries(folderWithSeparator, pattern);
         QStringList names;
         // A folder that cannot be listed adds nothing: its names must not be joined to the
         // next folder's path.
@@ -210,6 +213,20 @@ void Form1::appendFolderFiles(const QStringList& folders, const QString& pattern
             }
         }
     }
+    return unnamable;
+}
+
+void Form1::reportUnnamable(int count) {
+    if (count == 0 || m_ending) {
+        return;
+    }
+    const QString text =
+        count == 1 ? tr("1 file or folder was not added: its name is not valid UTF-8 text.")
+                   : tr("%1 files or folders were not added: their names are not valid UTF-8 "
+                        "text.")
+                         .arg(count);
+    m_services.dialogs.messageBox(this, text, Constants::kAppTitle, Dialogs::Icon::Warning,
+                                  Dialogs::Buttons::Ok);
 }
 
 void Form1::ListView1_OLEDragOver(const QMimeData* dragged, Qt::DropAction& effect) {
@@ -230,6 +247,7 @@ void Form1::AppendDroppedPaths(const QStringList& dropped) {
     // box of its own, and nothing may escape from an event handler.
     GuardedHandler silent(nullptr, QString());
     ++m_dropsInProgress;
+    int unnamable = 0;
     for (const QString& path : dropped) {
         if (m_ending) {
             break;
@@ -240,9 +258,10 @@ void Form1::AppendDroppedPaths(const QStringList& dropped) {
         }
         QStringList folders = startingFolderList(path);
         silent.run([&] { AddFolder::CollectSubfolders(folders, true); });
-        appendFolderFiles(folders, QStringLiteral("*.*"), silent);
+        unnamable += appendFolderFiles(folders, QStringLiteral("*.*"), silent);
     }
     --m_dropsInProgress;
+    reportUnnamable(unnamable);
 }
 
 void Form1::AppendCommandLinePaths(const QStringList& paths) {

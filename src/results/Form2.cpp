@@ -1,9 +1,12 @@
 // Form2's set-up: window and controls, the load step and the pointer convention.
 #include "results/Form2.h"
 
+#include "conversion/FileSize.h"
+#include "conversion/RunTable.h"
 #include "results/OutputName.h"
 #include "shell/AppServices.h"
 #include "shell/Constants.h"
+#include "shell/Main.h"
 #include "shell/Settings.h"
 #include "shell/Twips.h"
 #include "shell/WindowSetup.h"
@@ -26,7 +29,8 @@ QString desktopFolder() {
 } // namespace
 
 Form2::Form2(AppServices& services, Form1& mainWindow, QWidget* parent)
-    : QWidget(parent), m_services(services), m_mainWindow(mainWindow) {
+    : QWidget(parent), m_services(services), m_mainWindow(mainWindow),
+      m_table(std::make_shared<Conversion::RunTable>()) {
     buildControls();
 }
 
@@ -46,6 +50,9 @@ void Form2::buildControls() {
     ListView1->setRootIsDecorated(false);
     ListView1->setColumnCount(0);
     ListView1->setAccessibleName(tr("Results"));
+    // Every row is one line of text; telling the view so keeps a run of many thousand files
+    // quick to show.
+    ListView1->setUniformRowHeights(true);
     Frame1 = new QGroupBox(tr("Save Files(s) To This Folder"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Text1 = new QLineEdit(Frame1);
@@ -103,6 +110,49 @@ void Form2::Form_Load() {
     ListView1->header()->resizeSection(1, TwipsToPixelsX(this, 1300));
     ListView1->header()->resizeSection(2, TwipsToPixelsX(this, 1300));
     FitColumnCaptions(*ListView1->header());
+}
+
+void Form2::SetRunTable(std::shared_ptr<const Conversion::RunTable> table) {
+    m_table = table ? std::move(table) : std::make_shared<Conversion::RunTable>();
+}
+
+QStringList Form2::mColFiles() const {
+    return m_table->scratchPaths();
+}
+
+void Form2::ShowRecord(int record) {
+    if (record < 0 || record >= m_table->size()) {
+        return;
+    }
+    while (ListView1->topLevelItemCount() <= record) {
+        const Conversion::RunRecord& shown = m_table->at(ListView1->topLevelItemCount());
+        auto* row = new QTreeWidgetItem(ListView1);
+        row->setText(0, Main::FileNameFromPath(shown.source));
+    }
+    const Conversion::RunRecord& shown = m_table->at(record);
+    QTreeWidgetItem* row = ListView1->topLevelItem(record);
+    row->setText(1, FileSize::FormatFileSize(shown.sizeBefore));
+    QString after;
+    QString reason;
+    switch (shown.state) {
+    case Conversion::FileState::Waiting:
+    case Conversion::FileState::Running:
+        break;
+    case Conversion::FileState::Reduced:
+        after = FileSize::FormatFileSize(shown.sizeAfter);
+        break;
+    case Conversion::FileState::Failed:
+        after = tr("Fail to reduce");
+        reason = shown.failureReason;
+        break;
+    case Conversion::FileState::Stopped:
+        after = tr("Stopped");
+        reason = shown.failureReason;
+        break;
+    }
+    row->setText(2, after);
+    row->setData(2, kFailureReasonRole, reason.isEmpty() ? QVariant() : QVariant(reason));
+    row->setToolTip(2, reason);
 }
 
 void Form2::PushButton_MouseMove() {

@@ -7,7 +7,11 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 
+namespace Conversion {
+class RunTable;
+}
 class CompareWindow;
 class Form1;
 class QGroupBox;
@@ -54,8 +58,15 @@ public:
     void ListView1_MouseMove();
     void Text1_MouseMove();
 
-    /// The scratch path of every source of the last run, in list order (item i = row i).
-    QStringList mColFiles;
+    /// The last run's table, one record per source in list order; row i shows record i. The run
+    /// fills it while this window is hidden; saving, closing and comparing read it.
+    void SetRunTable(std::shared_ptr<const Conversion::RunTable> table);
+    [[nodiscard]] const Conversion::RunTable& runTable() const { return *m_table; }
+    /// Shows record i of the table in row i, adding the rows up to it that are not there yet.
+    void ShowRecord(int record);
+    /// mColFiles: the scratch path of every source of the last run, in list order (item i = row
+    /// i); "" for a file whose turn never came.
+    [[nodiscard]] QStringList mColFiles() const;
 
     /// Where a "Fail to reduce" cell keeps the converter's reason (also its tooltip).
     static constexpr int kFailureReasonRole = Qt::UserRole;
@@ -80,4 +91,5 @@ private:
     Form1& m_mainWindow;
     PointerSetting m_pointer{this};
     CompareWindow* m_comparison = nullptr; // a child window: closed and freed with this one
+    std::shared_ptr<const Conversion::RunTable> m_table;
 };

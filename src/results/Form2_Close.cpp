@@ -13,7 +13,7 @@
 #include <QCoreApplication>
 
 void Form2::deleteScratchFiles() {
-    for (const QString& scratch : std::as_const(mColFiles)) {
+    for (const QString& scratch : mColFiles()) {
         if (Main::IsPlainFile(scratch)) {
             Main::DeleteFileQuietly(scratch);
         }
@@ -24,13 +24,13 @@ void Form2::PushButton8_Click() {
     DialogErrorReporter reporter(m_services.dialogs, this);
     GuardedHandler handler(&reporter, Constants::location(QStringLiteral("Form2"),
                                                           QStringLiteral("PushButton8_Click")));
-    qsizetype count = 0;
-    handler.step(100, [&] { count = mColFiles.size(); });
-    for (qsizetype i = 0; i < count; ++i) {
+    QStringList scratchFiles;
+    handler.step(100, [&] { scratchFiles = mColFiles(); });
+    for (const QString& scratch : std::as_const(scratchFiles)) {
         bool present = false;
-        handler.step(102, [&] { present = Main::IsPlainFile(mColFiles.at(i)); });
+        handler.step(102, [&] { present = Main::IsPlainFile(scratch); });
         if (present) {
-            handler.step(104, [&] { Main::DeleteFileQuietly(mColFiles.at(i)); });
+            handler.step(104, [&] { Main::DeleteFileQuietly(scratch); });
         }
         handler.step(106, [] {});
     }

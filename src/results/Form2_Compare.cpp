@@ -4,10 +4,8 @@
 
 #include "compare/CompareTexts.h"
 #include "compare/CompareWindow.h"
-#include "conversion/FileSize.h"
+#include "conversion/RunTable.h"
 #include "shell/AppServices.h"
-#include "shell/Form1.h"
-#include "shell/Main.h"
 
 #include <QKeyEvent>
 #include <QMenu>
@@ -74,29 +72,30 @@ void Form2::ListView1_DblClick(QTreeWidgetItem* row) {
 }
 
 void Form2::CompareRow(int zeroBasedRow) {
-    // Row i, mColFiles item i and main-list entry i belong to the same source.
-    const int count = ListView1->topLevelItemCount();
-    if (zeroBasedRow < 0 || zeroBasedRow >= count || count != mColFiles.size() ||
-        count != m_mainWindow.EntryCount()) {
+    // Row i shows record i of the run's table; everything the window needs is in the record.
+    const Conversion::RunTable& run = *m_table;
+    if (zeroBasedRow < 0 || zeroBasedRow >= run.size() ||
+        zeroBasedRow >= ListView1->topLevelItemCount()) {
         return;
     }
     std::vector<Compare::RowSizes> sizes;
-    sizes.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
+    sizes.reserve(static_cast<std::size_t>(run.size()));
+    for (int i = 0; i < run.size(); ++i) {
+        const Conversion::RunRecord& entry = run.at(i);
         Compare::RowSizes row;
-        row.before = FileSize::FileSizeOf(m_mainWindow.EntryText(i + 1));
-        // The run's own test: a row is reduced when its scratch file is there.
-        row.reduced = Main::IsPlainFile(mColFiles.at(i));
-        row.after = row.reduced ? FileSize::FileSizeOf(mColFiles.at(i)) : 0;
+        row.before = entry.sizeBefore;
+        row.reduced = entry.state == Conversion::FileState::Reduced;
+        row.stopped = entry.state == Conversion::FileState::Stopped;
+        row.after = row.reduced ? entry.sizeAfter : 0;
         sizes.push_back(row);
     }
 
+    const Conversion::RunRecord& entry = run.at(zeroBasedRow);
     CompareRequest request;
-    request.sourcePath = m_mainWindow.EntryText(zeroBasedRow + 1);
-    request.copyPath = mColFiles.at(zeroBasedRow);
-    request.reduced = sizes[static_cast<std::size_t>(zeroBasedRow)].reduced;
-    request.failureReason =
-        ListView1->topLevelItem(zeroBasedRow)->data(2, kFailureReasonRole).toString();
+    request.sourcePath = entry.source;
+    request.copyPath = entry.scratchPath;
+    request.reduced = entry.state == Conversion::FileState::Reduced;
+    request.failureReason = entry.failureReason;
     if (!request.reduced && request.failureReason.isEmpty()) {
         request.failureReason = tr("the converter left no file");
     }

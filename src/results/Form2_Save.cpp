@@ -1,14 +1,14 @@
-// Form2's output folder and "Save Results": each reduced scratch file copied to the output folder
-// as NAME-reduced.EXT.
+// Form2's output folder and "Save Results": each reduced scratch file of the run's table copied to
+// the output folder as NAME-reduced.EXT; files a stop left unconverted are passed over.
 #include "results/Form2.h"
 
+#include "conversion/RunTable.h"
 #include "results/OutputName.h"
 #include "results/ReducedCopySaver.h"
 #include "shell/AppServices.h"
 #include "shell/Constants.h"
 #include "shell/DialogErrorReporter.h"
 #include "shell/Dialogs.h"
-#include "shell/Form1.h"
 #include "shell/GuardedHandler.h"
 #include "shell/Main.h"
 #include "shell/Settings.h"
@@ -58,30 +58,31 @@ void Form2::PushButton6_Click() {
         return;
     }
 
+    const Conversion::RunTable& run = *m_table;
     int entryCount = 0;
     QStringList sources;
     handler.step(110, [&] {
-        entryCount = m_mainWindow.EntryCount();
-        for (int i = 1; i <= entryCount; ++i) {
-            sources.append(m_mainWindow.EntryText(i));
-        }
+        entryCount = run.size();
+        sources = run.sources();
     });
     Results::ReducedCopySaver saver(sources);
-    for (int i = 1; i <= entryCount; ++i) {
+    for (int i = 0; i < entryCount; ++i) {
+        const Conversion::RunRecord& entry = run.at(i);
+        if (entry.state == Conversion::FileState::Stopped) {
+            // The user stopped the run before this file was done: nothing to save, nothing wrong.
+            continue;
+        }
         QString fileName;
-        handler.step(114, [&] { fileName = Main::FileNameFromPath(sources.value(i - 1)); });
+        handler.step(114, [&] { fileName = Main::FileNameFromPath(entry.source); });
         QString name;
         handler.step(128, [&] { name = Results::outputName(fileName); });
         QString destination;
         handler.step(129, [&] { destination = Main::JoinPath(outputFolder, name); });
         handler.step(130, [&] {
-            if (i > mColFiles.size()) {
-                throw Failure(QStringLiteral("No reduced file belongs to %1.").arg(fileName));
-            }
             if (name.isEmpty() || destination.isEmpty()) {
                 throw Failure(QStringLiteral("No output name for %1.").arg(fileName));
             }
-            saver.save(mColFiles.at(i - 1), destination);
+            saver.save(entry.scratchPath, destination, entry.source);
         });
         handler.step(132, [] {});
     }

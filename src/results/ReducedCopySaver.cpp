@@ -1,27 +1,23 @@
 // Safe copying of reduced files into the output folder.
 #include "results/ReducedCopySaver.h"
 
+#include "results/FileReplacement.h"
 #include "shell/GuardedHandler.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
-/// One key per file: links resolved for files that exist, so two spellings of one file compare
-/// equal; letter case ignored where the file system ignores it.
-QString pathKey(const QString& path) {
-    const QFileInfo info(path);
-    QString key = info.exists() ? info.canonicalFilePath() : QString();
-    if (key.isEmpty()) {
-        key = QDir::cleanPath(info.absoluteFilePath());
-    }
+/// The path as the system takes it: the bytes the file name codec gives on POSIX systems, UTF-16
+/// on Windows.
+std::filesystem::path systemPath(const QString& path) {
 #ifdef Q_OS_WIN
-    key = key.toCaseFolded();
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
 #endif
-    return key;
 }
 
 QString native(const QString& path) {
@@ -33,18 +29,59 @@ QString native(const QString& path) {
 namespace Results {
 
 ReducedCopySaver::ReducedCopySaver(const QStringList& sourcePaths) {
+    // A listed link is a source as much as the file it leads to.
     for (const QString& source : sourcePaths) {
-        m_sourceKeys.insert(pathKey(source));
+        if (const auto identity = fileIdentity(systemPath(source), LinkAtPath::Follow)) {
+            m_sources.insert(*identity);
+        }
+        if (const auto identity = entryIdentity(source)) {
+            m_sources.insert(*identity);
+        }
     }
 }
 
-void ReducedCopySaver::save(const QString& scratchPath, const QString& destination) {
-    const QString key = pathKey(destination);
-    if (m_sourceKeys.contains(key)) {
+std::optional<FileIdentity> ReducedCopySaver::entryIdentity(const QString& path) {
+    if (!fileIdentity(systemPath(path), LinkAtPath::Own)) {
+        return std::nullopt;
+    }
+    return fileIdentity(systemPath(listedSpelling(path)), LinkAtPath::Own);
+}
+
+// A file system that ignores letter case finds "Logo.pcx" when asked for "LOGO.PCX". Most give
+// the file one number whatever the spelling, but some (FUSE file systems that number entries by
+// the name asked for) give each spelling its own: the spelling the folder lists is the one that
+// always leads to the file's own number.
+QString ReducedCopySaver::listedSpelling(const QString& path) {
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    auto listing = m_listings.find(folder);
+    if (listing == m_listings.end()) {
+        const QStringList names = QDir(folder).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+        listing = m_listings.insert(folder, QSet<QString>(names.begin(), names.end()));
+    }
+    const QString name = info.fileName();
+    if (!listing->contains(name)) {
+        for (const QString& listed : std::as_const(*listing)) {
+            if (listed.compare(name, Qt::CaseInsensitive) == 0) {
+                return QDir(folder).filePath(listed);
+            }
+        }
+    }
+    return path;
+}
+
+void ReducedCopySaver::save(const QString& scratchPath, const QString& destination,
+                            const QString& sourcePath) {
+    // The entry at the name is what a save replaces, so that is what is compared: a link there
+    // is replaced itself, whatever it leads to.
+    const std::filesystem::path target = systemPath(destination);
+    const std::optional<FileIdentity> existing = entryIdentity(destination);
+    if (existing && m_sources.contains(*existing)) {
         throw Failure(QStringLiteral("%1 is one of the listed source files; it is not replaced.")
                           .arg(native(destination)));
     }
-    if (m_savedKeys.contains(key)) {
+    if (existing && m_saved.contains(*existing)) {
         throw Failure(QStringLiteral("%1 was already saved from another source file of the same "
                                      "name; it is not replaced.")
                           .arg(native(destination)));
@@ -54,54 +91,51 @@ void ReducedCopySaver::save(const QString& scratchPath, const QString& destinati
     if (!QFileInfo(scratchPath).isFile() || !input.open(QIODevice::ReadOnly)) {
         throw Failure(QStringLiteral("File not found: %1").arg(native(scratchPath)));
     }
-    const QFileInfo target(destination);
-    if (target.isDir()) {
-        throw Failure(
-            QStringLiteral("%1 is a folder; nothing is written there.").arg(native(destination)));
-    }
-    // A read-only copy was protected on purpose; replacing it by rename would go around that.
-    if (target.exists() && !target.isWritable()) {
-        throw Failure(QStringLiteral("Permission denied: %1").arg(native(destination)));
+    const QFileInfo entry(destination);
+    if (!entry.isSymLink()) {
+        if (entry.isDir()) {
+            throw Failure(QStringLiteral("%1 is a folder; nothing is written there.")
+                              .arg(native(destination)));
+        }
+        // A read-only copy was protected on purpose; replacing it by rename would go around that.
+        if (entry.exists() && !entry.isWritable()) {
+            throw Failure(QStringLiteral("Permission denied: %1").arg(native(destination)));
+        }
     }
 
-    QSaveFile output(destination);
-    // Unbuffered, so every write reaches the system at once and a refusal comes back with the
-    // system's own reason, not later from commit() without one.
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        throw Failure(
-            QStringLiteral("Cannot write %1: %2").arg(native(destination), output.errorString()));
+    FileReplacement output(target);
+    const auto cannotWrite = [&] {
+        return Failure(QStringLiteral("Cannot write %1: %2")
+                           .arg(native(destination), QString::fromStdString(output.error())));
+    };
+    if (!output.isOpen()) {
+        throw cannotWrite();
     }
     constexpr qint64 kChunk = 1 << 20;
     while (!input.atEnd()) {
         const QByteArray chunk = input.read(kChunk);
         if (chunk.isEmpty()) {
             if (input.error() != QFileDevice::NoError) {
-                output.cancelWriting();
                 throw Failure(QStringLiteral("Cannot read %1: %2")
                                   .arg(native(scratchPath), input.errorString()));
             }
             break;
         }
-        // A full disk first takes part of a write and reports nothing; only the next write for
-        // the rest fails with the reason. Either way the copy is cancelled, never committed cut
-        // short.
-        for (qint64 done = 0; done < chunk.size();) {
-            const qint64 written = output.write(chunk.constData() + done, chunk.size() - done);
-            if (written <= 0) {
-                const QString reason = output.errorString(); // cancelling puts its own in place
-                output.cancelWriting();
-                throw Failure(
-                    QStringLiteral("Cannot write %1: %2").arg(native(destination), reason));
-            }
-            done += written;
+        if (!output.write(chunk.constData(), static_cast<std::size_t>(chunk.size()))) {
+            throw cannotWrite();
         }
     }
-    if (!output.commit()) {
-        throw Failure(
-            QStringLiteral("Cannot write %1: %2").arg(native(destination), output.errorString()));
+    if (!output.commit(copyMode(systemPath(sourcePath)))) {
+        throw cannotWrite();
     }
-    // Keyed again now that the file exists, so a later spelling through a link still matches.
-    m_savedKeys.insert(pathKey(destination));
+    const QFileInfo written(destination);
+    const auto listing = m_listings.find(written.absolutePath());
+    if (listing != m_listings.end()) {
+        listing->insert(written.fileName());
+    }
+    if (const auto saved = entryIdentity(destination)) {
+        m_saved.insert(*saved);
+    }
 }
 
 } // namespace Results

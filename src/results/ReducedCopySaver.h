@@ -1,27 +1,41 @@
 // Copies reduced scratch files to their destinations for one save, refusing what would destroy
 // data: a listed source, or a copy already made in this save from another source of that name.
+// Files are told apart by their identity on disk, never by the spelling of their paths.
 #pragma once
 
+#include "results/FileIdentity.h"
+
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <set>
 
 namespace Results {
 
 class ReducedCopySaver {
 public:
-    /// sourcePaths: every listed source; none of them is ever written to.
+    /// sourcePaths: every listed source; none of them is ever written to or replaced.
     explicit ReducedCopySaver(const QStringList& sourcePaths);
 
-    /// Copies scratchPath to destination, replacing an earlier save's copy. The destination only
-    /// ever holds a complete copy: the bytes go to a temporary file beside it that is renamed into
-    /// place. Throws Failure, naming the cause, when the copy is refused or fails; the
-    /// destination is then as it was.
-    void save(const QString& scratchPath, const QString& destination);
+    /// Copies scratchPath, the reduced copy of sourcePath, to destination, replacing an earlier
+    /// save's copy or a link found there (never what the link leads to). The copy is no more
+    /// open to other users than sourcePath. The destination only ever holds a complete copy:
+    /// the bytes go to a new file beside it that is renamed into place. Throws Failure, naming
+    /// the cause, when the copy is refused or fails; the destination is then as it was.
+    void save(const QString& scratchPath, const QString& destination, const QString& sourcePath);
 
 private:
-    QSet<QString> m_sourceKeys;
-    QSet<QString> m_savedKeys;
+    /// The identity of the entry at path itself (a link there is not followed), taken through
+    /// the spelling its folder lists.
+    [[nodiscard]] std::optional<FileIdentity> entryIdentity(const QString& path);
+    [[nodiscard]] QString listedSpelling(const QString& path);
+
+    std::set<FileIdentity> m_sources;
+    std::set<FileIdentity> m_saved;
+    /// The names each folder looked at lists, kept for the save so that a folder is read once.
+    QHash<QString, QSet<QString>> m_listings;
 };
 
 } // namespace Results

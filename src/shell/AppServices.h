@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QThread>
 
 class Dialogs;
 class Settings;
@@ -16,4 +17,6 @@ struct AppServices {
     QString applicationFolder;
     /// Where scratch files go: the platform's temporary-folder variable, else its temp folder.
     QString temporaryFolder;
+    /// Processor cores the run may keep busy; tests fix it.
+    int cores = QThread::idealThreadCount();
 };

@@ -44,7 +44,15 @@ void* ChoiceAccessible::interface_cast(QAccessible::InterfaceType type) {
 }
 
 QString ChoiceAccessible::text(QAccessible::Text kind) const {
-    if (kind == QAccessible::Value) {
+#ifdef Q_OS_UNIX
+    // Screen readers here take a drop-down's name for the entry it shows, and its caption from the
+    // label relation (the frame around it), as they do for Qt's own drop-downs; elsewhere the name
+    // is the caption.
+    const bool nameIsEntry = kind == QAccessible::Name;
+#else
+    const bool nameIsEntry = false;
+#endif
+    if (kind == QAccessible::Value || nameIsEntry) {
         return box()->currentText();
     }
     return QAccessibleWidget::text(kind);

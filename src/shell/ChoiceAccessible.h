@@ -11,7 +11,8 @@ public:
     explicit ChoiceAccessible(QComboBox* box);
 
     /// Makes every drop-down list that cannot be typed into use this interface; safe to call
-    /// more than once.
+    /// more than once. Lists made before the first call keep Qt's own interface, which Qt has
+    /// cached by then.
     static void install();
 
     void* interface_cast(QAccessible::InterfaceType type) override;

@@ -32,6 +32,11 @@ Request Parse(const QStringList& arguments) {
     return request;
 }
 
+qsizetype QtArgumentCount(const QStringList& arguments) {
+    const qsizetype end = arguments.indexOf(QStringLiteral("--"));
+    return end < 0 ? arguments.size() : end;
+}
+
 QString HelpText() {
     return QStringLiteral(
         "usage: vantorel [FILE|FOLDER]...\n"

@@ -19,6 +19,9 @@ struct Request {
 /// name begins with "-" can still be named.
 [[nodiscard]] Request Parse(const QStringList& arguments);
 
+/// How many of the arguments Qt's own option parser may see: those before the first "--".
+[[nodiscard]] qsizetype QtArgumentCount(const QStringList& arguments);
+
 [[nodiscard]] QString HelpText();
 [[nodiscard]] QString VersionText();
 

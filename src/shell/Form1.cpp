@@ -1,6 +1,7 @@
 // Form1's set-up: controls, load step, colour choice, pointer convention and closing.
 #include "shell/Form1.h"
 
+#include "conversion/ReductionRun.h"
 #include "results/Form2.h"
 #include "shell/AppServices.h"
 #include "shell/ChoiceAccessible.h"
@@ -15,16 +16,22 @@
 #include "shell/WindowSetup.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTreeWidget>
 #include <cmath>
 
 Form1::Form1(AppServices& services, QWidget* parent) : QWidget(parent), m_services(services) {
+    // Qt keeps the first accessibility interface made for a control for the control's whole life,
+    // and makes one at the control's first accessibility event (naming it is one), whether or not
+    // a screen reader listens. So ours must be in place before the first drop-down exists.
+    ChoiceAccessible::install();
     buildControls();
 }
 
@@ -55,12 +62,14 @@ void Form1::buildControls() {
     Combo1 = new QComboBox(Frame1);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setAccessibleName(tr("Colors"));
+    Check1 = new QCheckBox(tr("Dither"), Frame1);
+    Check1->setObjectName(QStringLiteral("Check1"));
     PushButton2 = MakePushButton(this, "PushButton2", tr("Start Reducing"));
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
-    // The bar alone shows the share of files begun, as on the window this one follows.
+    // Text only while a run goes ("K of N files").
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setAccessibleName(tr("Progress"));
     SkinFramework1 = new SkinFramework(this);
@@ -75,11 +84,13 @@ void Form1::buildControls() {
     PushButton6->setGeometry(TwipsRect(this, 120, 3015, 3840, 405));
     PushButton4->setGeometry(TwipsRect(this, 4080, 3015, 3840, 405));
     Frame1->setGeometry(TwipsRect(this, 120, 3465, 7800, 800));
-    Combo1->setGeometry(TwipsRect(this, 240, 300, 7335, 345));
+    // The list gives up the frame's right end to "Dither", keeping ample room for its longest
+    // entry.
+    Combo1->setGeometry(TwipsRect(this, 240, 300, 6015, 345));
+    Check1->setGeometry(TwipsRect(this, 6375, 300, 1200, 345));
     PushButton2->setGeometry(TwipsRect(this, 120, 4365, 7800, 405));
     ProgressBar1->setGeometry(TwipsRect(this, 120, 4890, 7800, 405));
     setFixedSize(TwipsToPixelsX(this, 8040), TwipsToPixelsY(this, 5400));
-    ChoiceAccessible::install();
     CloseOnQuitKey(*this);
 
     connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Click(); });
@@ -98,6 +109,10 @@ void Form1::buildControls() {
     WatchMouseMoves(Frame1, [this] { Frame1_MouseMove(); });
     WatchMouseMoves(ListView1, [this] { ListView1_MouseMove(); });
     setUpFileList();
+    m_stopKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_stopKey->setContext(Qt::WindowShortcut);
+    m_stopKey->setEnabled(false);
+    connect(m_stopKey, &QShortcut::activated, this, [this] { StopReducing(); });
 }
 
 void Form1::Form_Load() {
@@ -116,23 +131,32 @@ void Form1::Form_Load() {
     ListView1->header()->resizeSection(0, TwipsToPixelsX(this, 7000));
     FitColumnCaptions(*ListView1->header());
     for (const char* entry : {"256 colors", "128 colors", "64 colors", "32 colors", "16 colors",
-                              "8 colors", "4 colors"}) {
+                              "8 colors", "4 colors", "2 colors (black and white)"}) {
         Combo1->addItem(tr(entry));
     }
     bool ok = false;
     int index =
         m_services.settings.ReadSetting(QStringLiteral("Combo1"), QStringLiteral("0")).toInt(&ok);
-    if (!ok || index < 0 || index > 6) {
+    if (!ok || index < 0 || index >= Combo1->count()) {
         index = 0;
     }
     Combo1->setCurrentIndex(index);
     Combo1_Click();
     connect(Combo1, &QComboBox::currentIndexChanged, this, [this] { Combo1_Click(); });
+    // Only "1" is ever written for a tick; anything else leaves the box as it starts, unticked.
+    Check1->setChecked(m_services.settings.ReadSetting(QStringLiteral("Dither"), QString()) ==
+                       QLatin1String("1"));
+    connect(Check1, &QCheckBox::toggled, this, [this] { Check1_Click(); });
 }
 
 void Form1::Combo1_Click() {
     m_services.settings.WriteSetting(QStringLiteral("Combo1"),
                                      QString::number(Combo1->currentIndex()));
+}
+
+void Form1::Check1_Click() {
+    m_services.settings.WriteSetting(
+        QStringLiteral("Dither"), Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void Form1::ApplySkin() {
@@ -175,9 +199,11 @@ void Form1::ListView1_MouseMove() {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-    // Closing the main window ends the program at once, results window and all. A run or a walk
-    // may be waiting inside this call (they process events); they see the flag and stop.
+    // Closing the main window ends the program at once, results window and all. A walk may be
+    // waiting inside this call (it processes events); it sees the flag and stops. A run's
+    // converters are ended here, with whatever they were writing.
     m_ending = true;
+    abandonRun();
     event->accept();
     QApplication::exit(0);
 }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <memory>
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QMimeData;
@@ -20,6 +21,8 @@ class QPushButton;
 class QTreeWidget;
 class Form2;
 class GuardedHandler;
+class QShortcut;
+struct ReductionRun;
 class SkinFramework;
 class Splash;
 struct AppServices;
@@ -41,12 +44,14 @@ public:
     QTreeWidget* ListView1 = nullptr;
     QGroupBox* Frame1 = nullptr;
     QComboBox* Combo1 = nullptr;
+    QCheckBox* Check1 = nullptr; // "Dither", beside the colour list
     QProgressBar* ProgressBar1 = nullptr;
     SkinFramework* SkinFramework1 = nullptr;
 
     // Start-up (shell/Form1.cpp).
     void Form_Load();
     void Combo1_Click();
+    void Check1_Click();
     void ApplySkin();
     void OpenHomePageAtRandom();
 
@@ -79,8 +84,12 @@ public:
     void AppendCommandLinePaths(const QStringList& paths);
 
     // The run (conversion/Form1_Run.cpp).
+    /// "Start Reducing" starts a run; pressed while one goes ("Stop Reducing"), it stops it.
     void PushButton2_Click();
-    /// True while a run waits for its converter: the list must not change meanwhile.
+    /// Ends the run under way: every running converter at once, no further file; the results
+    /// window then shows every entry, those that did not finish as "Stopped". Esc does this too.
+    void StopReducing();
+    /// True from "Start Reducing" until the results are shown: the list must not change meanwhile.
     [[nodiscard]] bool IsRunBusy() const { return m_runBusy; }
     /// True while a folder search or a dropped folder is being walked.
     [[nodiscard]] bool IsWalkBusy() const { return m_walksInProgress > 0 || m_dropsInProgress > 0; }
@@ -95,23 +104,42 @@ public:
 
     [[nodiscard]] AppServices& services() const { return m_services; }
 
+signals:
+    /// A run has ended: its results are shown, or the program is ending.
+    void runEnded();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildControls();
+    // The run's course (conversion/Form1_Run.cpp): files start in list order while converters
+    // are free and end in any order.
+    void startNextFiles();
+    void startFile(int record);
+    void fileEnded(int record, qint32 result, const QByteArray& errorOutput);
+    void showProgress();
+    void endRun();
+    /// The program is ending during a run: kill its converters and remove what they wrote.
+    void abandonRun();
     // The file list's selection, row layout and drop target (filelist/Form1_FileList.cpp).
     void setUpFileList();
     /// Appends every file of the folders (each ending in a separator) whose name matches the
     /// wildcard pattern, names beginning with "~" left out; the window handles events meanwhile.
-    void appendFolderFiles(const QStringList& folders, const QString& pattern,
-                           GuardedHandler& handler);
+    /// Returns how many files and folders were left out because no path can name them.
+    int appendFolderFiles(const QStringList& folders, const QString& pattern,
+                          GuardedHandler& handler);
+    /// Says in one box how many files and folders a walk left out for their names; nothing
+    /// when none was.
+    void reportUnnamable(int count);
 
     AppServices& m_services;
     std::unique_ptr<Form2> m_form2;
     std::unique_ptr<Splash> m_splash;
     PointerSetting m_pointer{this};
     bool m_runBusy = false;
+    std::shared_ptr<ReductionRun> m_run;
+    QShortcut* m_stopKey = nullptr;
     std::chrono::milliseconds m_converterTimeout = Shell32::kConverterTimeout;
     // Folder searches under way; they nest while a search lets the window handle events.
     int m_walksInProgress = 0;

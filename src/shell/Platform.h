@@ -3,9 +3,12 @@
 // platform implements it (PlatformPosix.cpp, PlatformWindows.cpp).
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class QSocketNotifier;
@@ -17,11 +20,13 @@ namespace Platform {
 class FolderLock {
 public:
     FolderLock() = default;
-    FolderLock(FolderLock&& other) noexcept : m_handle(std::exchange(other.m_handle, kNone)) {}
+    FolderLock(FolderLock&& other) noexcept
+        : m_handle(std::exchange(other.m_handle, kNone)), m_folder(std::move(other.m_folder)) {}
     FolderLock& operator=(FolderLock&& other) noexcept {
         if (this != &other) {
             release();
             m_handle = std::exchange(other.m_handle, kNone);
+            m_folder = std::move(other.m_folder);
         }
         return *this;
     }
@@ -38,10 +43,28 @@ public:
     [[nodiscard]] bool held() const { return m_handle != kNone; }
     void release();
 
+    // What follows works inside the held folder itself, so a folder swapped in under the same
+    // name meanwhile is never touched, and never follows a link.
+
+    /// The names in the held folder when every entry is a plain file of this user with no other
+    /// name (no folder, no link, nothing shared by a second name); nothing when any entry is
+    /// something else or the folder cannot be read.
+    [[nodiscard]] std::optional<QStringList> plainFileNames() const;
+    /// The bytes of the plain file of this user called name in the held folder, when it holds
+    /// at most maxBytes.
+    [[nodiscard]] std::optional<QByteArray> readPlainFile(const QString& name,
+                                                          qsizetype maxBytes) const;
+    /// Creates name in the held folder, for the owner alone, holding bytes; false when the name
+    /// is taken or writing failed (nothing is left then).
+    [[nodiscard]] bool writeNewFile(const QString& name, const QByteArray& bytes) const;
+    /// Removes the file called name from the held folder.
+    bool removeFile(const QString& name) const;
+
 private:
     static constexpr long long kNone = -1;
-    explicit FolderLock(long long handle) : m_handle(handle) {}
+    FolderLock(long long handle, QString folder) : m_handle(handle), m_folder(std::move(folder)) {}
     long long m_handle = kNone;
+    QString m_folder;
 };
 
 /// While it lives, turns the requests to quit that come from outside (SIGTERM from a logout or

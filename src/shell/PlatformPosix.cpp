@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -43,6 +44,11 @@ long long lockFolder(const QString& folder) {
     return fd;
 }
 
+/// A plain file of this user with no second name: what the program itself makes.
+bool isOwnPlainFile(const struct stat& status) {
+    return S_ISREG(status.st_mode) && status.st_uid == ::geteuid() && status.st_nlink == 1;
+}
+
 constexpr std::array<int, 3> kQuitSignals = {SIGTERM, SIGINT, SIGHUP};
 int g_quitWriteEnd = -1;
 std::array<struct sigaction, kQuitSignals.size()> g_previousActions{};
@@ -59,12 +65,113 @@ void forwardQuitSignal(int) {
 } // namespace
 
 FolderLock FolderLock::hold(const QString& folder) {
-    return FolderLock(lockFolder(folder));
+    return {lockFolder(folder), folder};
 }
 
 FolderLock FolderLock::claimAbandoned(const QString& folder) {
     // flock is one lock for both sides: whoever takes it first keeps the other out.
-    return FolderLock(lockFolder(folder));
+    return {lockFolder(folder), folder};
+}
+
+std::optional<QStringList> FolderLock::plainFileNames() const {
+    if (!held()) {
+        return std::nullopt;
+    }
+    // The listing gets its own descriptor: closedir closes it, and the lock's must stay open.
+    const int folderFd = static_cast<int>(m_handle);
+    const int listingFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* listing = listingFd < 0 ? nullptr : ::fdopendir(listingFd);
+    if (listing == nullptr) {
+        if (listingFd >= 0) {
+            ::close(listingFd);
+        }
+        return std::nullopt;
+    }
+    QStringList names;
+    bool plain = true;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray raw(entry->d_name);
+        if (raw == "." || raw == "..") {
+            continue;
+        }
+        struct stat status {};
+        // A name that does not come back the same through the file name codec could not be
+        // named again to remove it, so it counts as foreign.
+        const QString name = QFile::decodeName(raw);
+        if (QFile::encodeName(name) != raw ||
+            ::fstatat(folderFd, raw.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !isOwnPlainFile(status)) {
+            plain = false;
+            break;
+        }
+        names.append(name);
+    }
+    ::closedir(listing);
+    return plain ? std::optional<QStringList>(names) : std::nullopt;
+}
+
+std::optional<QByteArray> FolderLock::readPlainFile(const QString& name, qsizetype maxBytes) const {
+    if (!held()) {
+        return std::nullopt;
+    }
+    // O_NONBLOCK: a pipe planted under the name must not hang the start.
+    const int fd = ::openat(static_cast<int>(m_handle), QFile::encodeName(name).constData(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat status {};
+    QByteArray bytes;
+    bool whole = ::fstat(fd, &status) == 0 && isOwnPlainFile(status) && status.st_size <= maxBytes;
+    if (whole) {
+        bytes.resize(static_cast<qsizetype>(status.st_size) + 1);
+        qsizetype done = 0;
+        ssize_t got = 0;
+        while ((got = ::read(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done))) >
+               0) {
+            done += got;
+            if (done == bytes.size()) {
+                break;
+            }
+        }
+        whole = got >= 0 && done <= maxBytes;
+        bytes.truncate(done);
+    }
+    ::close(fd);
+    return whole ? std::optional<QByteArray>(bytes) : std::nullopt;
+}
+
+bool FolderLock::writeNewFile(const QString& name, const QByteArray& bytes) const {
+    if (!held()) {
+        return false;
+    }
+    const QByteArray encoded = QFile::encodeName(name);
+    const int folderFd = static_cast<int>(m_handle);
+    const int fd = ::openat(folderFd, encoded.constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put =
+            ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (put <= 0) {
+            break;
+        }
+        done += put;
+    }
+    const bool closed = ::close(fd) == 0;
+    if (done != bytes.size() || !closed) {
+        ::unlinkat(folderFd, encoded.constData(), 0);
+        return false;
+    }
+    return true;
+}
+
+bool FolderLock::removeFile(const QString& name) const {
+    return held() &&
+           ::unlinkat(static_cast<int>(m_handle), QFile::encodeName(name).constData(), 0) == 0;
 }
 
 void FolderLock::release() {

@@ -3,6 +3,8 @@
 #include "shell/Platform.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <utility>
 #include <windows.h>
@@ -23,13 +25,68 @@ long long openFolder(const QString& folder, DWORD access, DWORD sharing) {
 
 FolderLock FolderLock::hold(const QString& folder) {
     // Open for listing, sharing everything but deletion: nobody can claim the folder meanwhile.
-    return FolderLock(openFolder(folder, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE));
+    return {openFolder(folder, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE), folder};
 }
 
 FolderLock FolderLock::claimAbandoned(const QString& folder) {
     // Asking for deletion fails with a sharing violation while an owner holds the folder.
-    return FolderLock(openFolder(folder, DELETE | FILE_LIST_DIRECTORY,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+    return {openFolder(folder, DELETE | FILE_LIST_DIRECTORY,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE),
+            folder};
+}
+
+// The held folder cannot be renamed or removed while its handle is open, so its path still
+// names it; a reparse point in it is never taken for a plain file.
+std::optional<QStringList> FolderLock::plainFileNames() const {
+    if (!held()) {
+        return std::nullopt;
+    }
+    QStringList names;
+    const QFileInfoList entries = QDir(m_folder).entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                               QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        if (!entry.isFile() || entry.isSymbolicLink() || entry.isShortcut() || entry.isJunction()) {
+            return std::nullopt;
+        }
+        names.append(entry.fileName());
+    }
+    return names;
+}
+
+std::optional<QByteArray> FolderLock::readPlainFile(const QString& name, qsizetype maxBytes) const {
+    const QFileInfo entry(QDir(m_folder).filePath(name));
+    if (!held() || !entry.isFile() || entry.isSymbolicLink() || entry.size() > maxBytes) {
+        return std::nullopt;
+    }
+    QFile file(entry.filePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (bytes.size() > maxBytes || file.error() != QFileDevice::NoError) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool FolderLock::writeNewFile(const QString& name, const QByteArray& bytes) const {
+    if (!held()) {
+        return false;
+    }
+    QFile file(QDir(m_folder).filePath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.close();
+        file.remove();
+        return false;
+    }
+    return true;
+}
+
+bool FolderLock::removeFile(const QString& name) const {
+    return held() && QFile::remove(QDir(m_folder).filePath(name));
 }
 
 void FolderLock::release() {

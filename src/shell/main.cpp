@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <cstdio>
+#include <vector>
 
 namespace {
 QString temporaryFolder() {
@@ -44,9 +45,16 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-    QApplication app(argc, argv);
+    // Qt sees only what comes before "--": what follows names files, even "-reverse" or
+    // "-style", and is taken from the arguments as given.
+    const qsizetype ourFrom = CommandLine::QtArgumentCount(rawArguments);
+    int qtArgc = static_cast<int>(ourFrom) + 1;
+    std::vector<char*> qtArgv(argv, argv + qtArgc);
+    qtArgv.push_back(nullptr);
+    QApplication app(qtArgc, qtArgv.data());
     // Qt has now taken out its own options (-platform, -style, ...); the rest are ours.
-    const CommandLine::Request request = CommandLine::Parse(QCoreApplication::arguments().mid(1));
+    const CommandLine::Request request =
+        CommandLine::Parse(QCoreApplication::arguments().mid(1) + rawArguments.mid(ourFrom));
     if (request.action == CommandLine::Request::Action::Error) {
         std::fprintf(stderr, "vantorel: %s (see vantorel --help)\n", qPrintable(request.error));
         return 2;

@@ -39,6 +39,14 @@ const TotalsRow kTotals[] = {
     {{{5000000, 2000, true}, {1500, 700, true}}, "2 files: 4.77 MB \u2192 3 KB (\u2212100 %)"},
     {{{900, 936, true}}, "1 file: 900 Bytes \u2192 936 Bytes (4 % larger)"},
     {{{1000, 0, false}, {2000, 0, false}}, "2 files: all failed"},
+    // Files a stop left unconverted are counted apart from failures.
+    {{{300 * 1024, 60 * 1024, true},
+      {90 * 1024, 0, false},
+      {10, 0, false, true},
+      {9, 0, false, true}},
+     "4 files: 300 KB \u2192 60 KB (\u221280 %), 1 failed, 2 stopped"},
+    {{{1000, 0, false, true}, {2000, 0, false}}, "2 files: none reduced, 1 failed, 1 stopped"},
+    {{{1000, 0, false, true}}, "1 file: stopped"},
     {{}, ""},
 };
 

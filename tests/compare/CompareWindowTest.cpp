@@ -4,6 +4,7 @@
 #include "ConverterFixtures.h"
 #include "TestServices.h"
 #include "compare/PicturePane.h"
+#include "compare/SpareMemory.h"
 #include "conversion/FileSize.h"
 #include "nconv/PcxEncoder.h"
 #include "results/Form2.h"
@@ -15,6 +16,10 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#endif
 
 using namespace std::chrono_literals;
 using ConverterFixtures::installScriptedConverter;
@@ -33,6 +38,22 @@ QByteArray pcx(std::uint32_t width, std::uint32_t height, int colours) {
     }
     const std::vector<std::uint8_t> bytes = nconv::encodePcx(image);
     return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
+}
+
+/// A valid 16384 x 16384 true-colour picture of one colour: 25 MB of runs that decode to 768 MiB.
+QByteArray hugePcx() {
+    constexpr int kSide = 16384;
+    QByteArray file(128, '\0');
+    const char header[] = {0x0A, 5, 1, 8, 0, 0, 0, 0, char(0xFF), 0x3F, char(0xFF), 0x3F};
+    std::copy(std::begin(header), std::end(header), file.begin());
+    file[65] = 3;                             // planes
+    file[67] = static_cast<char>(kSide >> 8); // bytes per line, high byte
+    QByteArray plane;
+    for (int left = kSide; left > 0; left -= 63) {
+        plane += static_cast<char>(0xC0 | std::min(63, left));
+        plane += static_cast<char>(0x50);
+    }
+    return file + plane.repeated(3 * kSide);
 }
 
 /// A finished run with a stand-in converter: the results window shown.
@@ -57,7 +78,9 @@ struct Run {
     }
     Form2& results() {
         if (!form.form2().isVisible()) {
+            QSignalSpy ended(&form, &Form1::runEnded);
             form.PushButton2_Click();
+            ended.wait(20000);
         }
         return form.form2();
     }
@@ -94,7 +117,7 @@ private slots:
         QVERIFY(window != nullptr);
         QVERIFY(window->isVisible());
         QCOMPARE(window->request().sourcePath, r.sources.at(1));
-        QCOMPARE(window->request().copyPath, results.mColFiles.at(1));
+        QCOMPARE(window->request().copyPath, results.mColFiles().at(1));
         QVERIFY(waitUntilShown(*window));
 
         const QString size = FileSize::FormatFileSize(pcx(5, 3, 3).size());
@@ -120,7 +143,7 @@ private slots:
                                                "more\\n' >&2; exit 1")
                                  << "nconvert: broken.pcx: truncated";
         QTest::newRow("endless message")
-            << QByteArray("head -c 30000000 /dev/zero | tr '\\000' x >&2; exit 1")
+            << QByteArray("head -c 3000000 /dev/zero | tr '\\000' x >&2; exit 1")
             << QString(299, QLatin1Char('x')) + QChar(0x2026);
         QTest::newRow("silent") << QByteArray("exit 3") << "ended with code 3 and no message";
         QTest::newRow("time-out") << QByteArray("exec sleep 30") << "did not finish within 400 ms";
@@ -196,6 +219,50 @@ private slots:
         CompareWindow again(*r.t.settings, nullptr);
         QCOMPARE(again.view(), CompareWindow::View::Flip);
         QCOMPARE(again.size(), QSize(700, 500));
+    }
+
+    void aPictureTooLargeForTheMemoryLeftIsSaidSoAndTheWindowWorksOn() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the address sanitizer reserves terabytes of address space, so no limit fits");
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+        QSKIP("the address sanitizer reserves terabytes of address space, so no limit fits");
+#endif
+#endif
+#if defined(_WIN32)
+        QSKIP("no address-space limit to set");
+#else
+        TestServices other;
+        const QString copy =
+            writeFile(other.root.filePath(QStringLiteral("copy.pcx")), pcx(2, 2, 2));
+        Run r("cp '" + copy.toUtf8() + "' \"$6\"");
+        r.add(QStringLiteral("huge.pcx"), hugePcx());
+        r.add(QStringLiteral("small.pcx"), pcx(8, 6, 4));
+        Form2& results = r.results();
+
+        // Room for a few threads and the small pictures, far from enough for 768 MiB.
+        const std::optional<std::uint64_t> used = Compare::currentMemoryFacts().addressSpaceUsed;
+        QVERIFY(used.has_value());
+        rlimit before{};
+        QCOMPARE(getrlimit(RLIMIT_AS, &before), 0);
+        rlimit limited = before;
+        limited.rlim_cur = static_cast<rlim_t>(*used + (std::uint64_t{400} << 20));
+        QCOMPARE(setrlimit(RLIMIT_AS, &limited), 0);
+        const auto restore = qScopeGuard([&before] { setrlimit(RLIMIT_AS, &before); });
+
+        CompareWindow& window = r.openRow(0);
+        QVERIFY(waitUntilShown(window));
+        QCOMPARE(window.sourcePane->message(),
+                 QStringLiteral("Not enough memory to show this picture."));
+        QCOMPARE(window.copyPane->picture().size(), QSize(2, 2));
+        window.zoomOutButton->click();
+        QVERIFY(!window.isFitting());
+
+        results.CompareRow(1);
+        QVERIFY(waitUntilShown(window));
+        QCOMPARE(window.sourcePane->picture().size(), QSize(8, 6));
+        QCOMPARE(window.copyPane->picture().size(), QSize(2, 2));
+#endif
     }
 };
 

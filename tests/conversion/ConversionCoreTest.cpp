@@ -1,5 +1,6 @@
 // Size texts, file measurement, the converter's command line, scratch names and their folder.
 #include "conversion/ConverterCommand.h"
+#include "conversion/CoreShare.h"
 #include "conversion/FailureReason.h"
 #include "conversion/FileSize.h"
 #include "conversion/ScratchFolder.h"
@@ -8,11 +9,17 @@
 #include "shell/RandomSource.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
 #include <deque>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -105,12 +112,26 @@ TEST(FileSizeOf, GivesZeroForAFileItCannotRead) {
     EXPECT_EQ(FileSize::FileSizeOf(locked), 0);
 }
 
-TEST(ConverterCommandLine, IsBuiltPieceByPiece) {
-    const QString line = Conversion::converterCommandLine(
-        QStringLiteral("/opt/tools/nconvert"), 256, QStringLiteral("/tmp/vornek58371924.PCX"),
-        QStringLiteral("/home/ann/logo.PCX"));
-    EXPECT_EQ(line.toStdString(), "\"/opt/tools/nconvert\" -colors 256 -c 1 -o "
-                                  "\"/tmp/vornek58371924.PCX\" \"/home/ann/logo.PCX\"");
+TEST(ConverterCommandLine, IsBuiltPieceByPieceWithTheChoicesAdditionsLast) {
+    struct Row {
+        Conversion::ReductionChoice choice;
+        const char* additions;
+    };
+    const Row rows[] = {
+        {{256, false, false, 0}, ""},
+        {{16, false, false, 1}, " -threads 1"},
+        {{2, true, true, 2}, " -bw -dither -threads 2"},
+    };
+    for (const Row& row : rows) {
+        const QString line = Conversion::converterCommandLine(
+            QStringLiteral("/opt/tools/nconvert"), row.choice,
+            QStringLiteral("/tmp/vornek58371924.PCX"), QStringLiteral("/home/ann/logo.PCX"));
+        EXPECT_EQ(line.toStdString(), "\"/opt/tools/nconvert\" -colors " +
+                                          std::to_string(row.choice.colours) +
+                                          " -c 1 -o \"/tmp/vornek58371924.PCX\" "
+                                          "\"/home/ann/logo.PCX\"" +
+                                          row.additions);
+    }
 }
 
 TEST(ConverterCommandLine, SplitsBackIntoTheSameArgumentsWhateverThePaths) {
@@ -122,7 +143,7 @@ TEST(ConverterCommandLine, SplitsBackIntoTheSameArgumentsWhateverThePaths) {
     };
     for (const QString& source : awkward) {
         const QString line =
-            Conversion::converterCommandLine(QStringLiteral("/opt/my tools/nconvert"), 8,
+            Conversion::converterCommandLine(QStringLiteral("/opt/my tools/nconvert"), {8},
                                              QStringLiteral("/tmp/vornek11111111.pcx"), source);
         const QStringList expected = {QStringLiteral("/opt/my tools/nconvert"),
                                       QStringLiteral("-colors"),
@@ -136,22 +157,34 @@ TEST(ConverterCommandLine, SplitsBackIntoTheSameArgumentsWhateverThePaths) {
     }
 }
 
-TEST(ColourCount, IsTheNumberAtTheStartOfTheChoice) {
-    const std::pair<const char*, int> rows[] = {
-        {"256 colors", 256},
-        {"16 colors", 16},
-        {"8 colors", 8},
-        {"4 colors", 4},
-        {"  32 colors", 32},
-        {"1 6 colors", 16},
-        {"colors", 0},
-        {"", 0},
-        {"12abc", 12},
-        {"-5 colors", -5},
-        {"99999999999 colors", 2147483647},
+TEST(RunChoice, ColoursComeFromTheChoicesIndex) {
+    const std::pair<int, int> rows[] = {{0, 256}, {1, 128}, {2, 64}, {3, 32},   {4, 16},
+                                        {5, 8},   {6, 4},   {7, 2},  {-1, 256}, {8, 256}};
+    for (const auto& [index, colours] : rows) {
+        const Conversion::ReductionChoice choice = Conversion::choiceForIndex(index);
+        EXPECT_EQ(choice.colours, colours) << index;
+        EXPECT_EQ(choice.blackAndWhite, index == 7) << index;
+    }
+}
+
+TEST(RunChoice, ConvertersAtOnceTimesThreadsEachStayWithinTheCores) {
+    struct Row {
+        const char* stored;
+        int cores;
+        int files;
+        int atOnce;
+        int threads;
     };
-    for (const auto& [text, expected] : rows) {
-        EXPECT_EQ(Conversion::colourCount(QString::fromUtf8(text)), expected) << text;
+    const Row rows[] = {
+        {"", 8, 100, 8, 1},  {"1", 8, 100, 1, 8},  {"3", 8, 100, 3, 2},   {"12", 8, 100, 8, 1},
+        {"0", 4, 100, 4, 1}, {"-2", 4, 100, 4, 1}, {"two", 4, 100, 4, 1}, {" 2 ", 4, 100, 2, 2},
+        {"", 8, 3, 8, 2},    {"", 1, 100, 1, 1},   {"", 0, 5, 1, 1},
+    };
+    for (const Row& row : rows) {
+        const int atOnce = Conversion::filesAtOnce(QString::fromLatin1(row.stored), row.cores);
+        EXPECT_EQ(atOnce, row.atOnce) << row.stored << " on " << row.cores;
+        EXPECT_EQ(Conversion::threadsEach(row.cores, atOnce, row.files), row.threads)
+            << row.stored << " on " << row.cores << " for " << row.files;
     }
 }
 
@@ -239,45 +272,111 @@ TEST(FreeScratchPath, GivesUpWhenTheDrawsNeverFindAFreeName) {
             .isEmpty());
 }
 
+bool writeFile(const QString& path) {
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) &&
+           file.write("x") == 1;
+}
+
+QStringList scratchFolders(const QString& temp) {
+    return QDir(temp).entryList({Conversion::ScratchFolder::kPrefix + QLatin1Char('*')},
+                                QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
+/// What a killed run leaves: a child process makes its scratch folder, puts files in it and is
+/// killed before it can clean up. Returns the folder.
+QString killedRunFolder(const QString& temp, const QStringList& files) {
+    const QStringList before = scratchFolders(temp);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const Conversion::ScratchFolder folder(temp);
+        for (const QString& file : files) {
+            writeFile(QDir(folder.path()).filePath(file));
+        }
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    for (const QString& name : scratchFolders(temp)) {
+        if (!before.contains(name)) {
+            return QDir(temp).filePath(name);
+        }
+    }
+    return {};
+}
+
+/// Every entry below folder, with its bytes, so that a folder left alone can be told from one
+/// that lost or gained anything.
+QStringList contents(const QString& folder) {
+    QStringList found;
+    QDirIterator walk(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString path = walk.next();
+        QFile file(path);
+        found.append(
+            QDir(folder).relativeFilePath(path) + QLatin1Char('=') +
+            (file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString()));
+    }
+    found.sort();
+    return found;
+}
+
 } // namespace
 
-TEST(ScratchFolder, IsPrivateGoesAtTheEndAndAStartClearsOnlyWhatEndedRunsLeft) {
+TEST(ScratchFolder, IsPrivateGoesAtTheEndAndAStartClearsOnlyTheFoldersOfKilledRuns) {
     QTemporaryDir temp;
-    const auto write = [](const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+    QTemporaryDir elsewhere;
+    // What the user keeps beside the scratch folders; none of it may change.
+    const std::vector<std::pair<const char*, QStringList>> userFolders = {
+        {"vantorel-0.1.0", {"CMakeLists.txt", "src/main.cpp", "vantorel"}},
+        {"vantorel-photos", {"holiday.pcx"}},
+        {"vantorel-Ab12Cd34", {"vornek11111111.pcx"}}, // a scratch folder's shape, not its mark
     };
-    // What a killed run leaves behind: its folder, which nobody holds any more.
-    const QString abandoned = temp.filePath(QStringLiteral("vantorel-Ab12Cd34"));
-    ASSERT_TRUE(QDir().mkpath(abandoned));
-    ASSERT_TRUE(write(abandoned + QStringLiteral("/vornek11111111.pcx")));
-    ASSERT_TRUE(write(abandoned + QStringLiteral("/.vornek11111111.pcx.nconvert-1.tmp")));
-    // Not made by this program, so not its to remove.
-    ASSERT_TRUE(write(temp.filePath(QStringLiteral("vornek22222222.pcx"))));
-    ASSERT_TRUE(QDir().mkpath(temp.filePath(QStringLiteral("other"))));
+    for (const auto& [name, files] : userFolders) {
+        for (const QString& file : files) {
+            ASSERT_TRUE(writeFile(temp.filePath(QString::fromUtf8(name) + '/' + file)));
+        }
+    }
+    // A killed run's folder that the user put notes into, and one reached through a link.
+    const QString withNotes = killedRunFolder(temp.path(), {QStringLiteral("vornek22222222.pcx")});
+    ASSERT_TRUE(writeFile(withNotes + QStringLiteral("/notes.txt")));
+    const QString outside = killedRunFolder(elsewhere.path(), {});
+    ASSERT_TRUE(QFile::link(outside, temp.filePath(QStringLiteral("vantorel-link"))));
+    // Not in a folder of this program, so not its to remove.
+    ASSERT_TRUE(writeFile(temp.filePath(QStringLiteral("vornek33333333.pcx"))));
+    const QStringList kept = contents(temp.path());
+    const QString killed = killedRunFolder(
+        temp.path(), {QStringLiteral("vornek44444444.pcx"), QStringLiteral("vornek55555555"),
+                      QStringLiteral(".vornek44444444.pcx.nconvert-1234.tmp")});
+    ASSERT_FALSE(killed.isEmpty());
 
     const Conversion::ScratchFolder running(temp.path());
-    const QString runningFile = QDir(running.path()).filePath(QStringLiteral("vornek33333333.pcx"));
-    ASSERT_TRUE(write(runningFile));
+    const QString runningFile = QDir(running.path()).filePath(QStringLiteral("vornek66666666.pcx"));
+    ASSERT_TRUE(writeFile(runningFile));
     QString second;
     {
         const Conversion::ScratchFolder starting(temp.path());
         second = starting.path();
         ASSERT_FALSE(second.isEmpty());
         EXPECT_NE(second, running.path());
-        EXPECT_FALSE(QFileInfo::exists(abandoned));
+        EXPECT_FALSE(QFileInfo::exists(killed));
         EXPECT_TRUE(QFileInfo::exists(runningFile));
         EXPECT_EQ(QFileInfo(second).permissions() &
                       (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
                        QFile::WriteOther | QFile::ExeOther),
                   QFile::Permissions());
-        ASSERT_TRUE(write(QDir(second).filePath(QStringLiteral("vornek44444444.pcx"))));
+        ASSERT_TRUE(writeFile(QDir(second).filePath(QStringLiteral("vornek77777777.pcx"))));
     }
     EXPECT_FALSE(QFileInfo::exists(second));
     EXPECT_TRUE(QFileInfo::exists(runningFile));
-    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              (QStringList{QStringLiteral("other"), QFileInfo(running.path()).fileName(),
-                           QStringLiteral("vornek22222222.pcx")}));
+    QStringList now = contents(temp.path());
+    now.removeIf([&](const QString& entry) {
+        return entry.startsWith(QFileInfo(running.path()).fileName() + QLatin1Char('/')) ||
+               entry.startsWith(QFileInfo(running.path()).fileName() + QLatin1Char('='));
+    });
+    EXPECT_EQ(now, kept);
+    EXPECT_TRUE(QFileInfo(outside).isDir());
 }
 
 TEST(FailureReason, TheDefaultTimeOutIsSaidInMinutes) {

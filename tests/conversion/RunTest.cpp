@@ -2,17 +2,21 @@
 #include "ConverterFixtures.h"
 #include "TestServices.h"
 #include "conversion/FileSize.h"
+#include "conversion/RunTable.h"
 #include "conversion/ScratchFolder.h"
 #include "results/Form2.h"
 #include "shell/Form1.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -40,7 +44,23 @@ struct Fixture {
         form.AppendEntry(path);
         return path;
     }
+    /// Presses "Start Reducing" and waits until the run has shown its results.
+    bool reduce() {
+        QSignalSpy ended(&form, &Form1::runEnded);
+        form.PushButton2_Click();
+        return !form.IsRunBusy() || ended.wait(20000);
+    }
+    void filesAtOnce(const QString& value) {
+        t.settings->WriteSetting(QStringLiteral("Files at once"), value);
+    }
     QTreeWidget* rows() { return form.form2().ListView1; }
+    QStringList column(int column) {
+        QStringList texts;
+        for (int row = 0; row < rows()->topLevelItemCount(); ++row) {
+            texts.append(cell(row, column));
+        }
+        return texts;
+    }
     QString cell(int row, int column) { return rows()->topLevelItem(row)->text(column); }
     /// Queues draws for count different scratch names (vornek11111111, vornek22222222, ...).
     void distinctNames(int count) {
@@ -61,7 +81,7 @@ class RunTest : public QObject {
 private slots:
     void anEmptyListOnlySaysSo() {
         Fixture f;
-        f.form.PushButton2_Click();
+        QVERIFY(f.reduce());
         QCOMPARE(f.t.dialogs.messages(), QStringList{QStringLiteral("No files added.")});
         QCOMPARE(f.t.dialogs.shown.first().title, QStringLiteral("Vantorel"));
         QVERIFY(!f.form.IsForm2Loaded());
@@ -74,7 +94,7 @@ private slots:
         f.distinctNames(2);
         f.source(QStringLiteral("one.pcx"), QByteArray(1536, 'a'));
         f.source(QStringLiteral("two.pcx"), QByteArray(10, 'b'));
-        f.form.PushButton2_Click();
+        QVERIFY(f.reduce());
 
         QVERIFY(f.t.dialogs.shown.isEmpty());
         QCOMPARE(f.rows()->topLevelItemCount(), 2);
@@ -83,7 +103,7 @@ private slots:
         QCOMPARE(f.cell(0, 2), QStringLiteral("Fail to reduce"));
         QCOMPARE(f.cell(1, 1), QStringLiteral("10 Bytes"));
         QCOMPARE(f.cell(1, 2), QStringLiteral("Fail to reduce"));
-        QCOMPARE(f.form.form2().mColFiles.size(), 2);
+        QCOMPARE(f.form.form2().mColFiles().size(), 2);
         QVERIFY(f.form.form2().isVisible());
         QVERIFY(!f.form.isVisible());
         QCOMPARE(f.form.ProgressBar1->value(), 0);
@@ -91,26 +111,39 @@ private slots:
         QVERIFY(!f.form.IsRunBusy());
     }
 
-    void theConverterGetsTheChosenColoursAndTheScratchAndSourcePaths() {
+    void theConverterGetsTheChoicesAndTheScratchAndSourcePaths_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("dither");
+        QTest::addColumn<QString>("colours");
+        QTest::addColumn<QStringList>("additions");
+        QTest::newRow("8 colors") << "8 colors" << false << "8" << QStringList{};
+        QTest::newRow("black and white, dithered")
+            << "2 colors (black and white)" << true << "2" << QStringList{"-bw", "-dither"};
+    }
+    void theConverterGetsTheChoicesAndTheScratchAndSourcePaths() {
+        QFETCH(QString, entry);
+        QFETCH(bool, dither);
+        QFETCH(QString, colours);
+        QFETCH(QStringList, additions);
         Fixture f;
         const QString log = f.t.root.filePath(QStringLiteral("arguments.log"));
         installScriptedConverter(f.t.appFolder(), "printf '%s\\n' \"$@\" > '" + log.toUtf8() +
                                                       "'; head -c 700 \"$7\" > \"$6\"");
         const QString source = f.source(QStringLiteral("my pics/a.b.pcx"), QByteArray(3000, 'x'));
-        f.form.Combo1->setCurrentText(QStringLiteral("8 colors"));
-        f.form.PushButton2_Click();
+        f.form.Combo1->setCurrentText(entry);
+        f.form.Check1->setChecked(dither);
+        QVERIFY(f.reduce());
 
-        const QString scratch = f.form.form2().mColFiles.value(0);
+        const QString scratch = f.form.form2().mColFiles().value(0);
         const QRegularExpression shape(QStringLiteral("^vornek[1-9]{8}\\.pcx$"));
         QVERIFY2(shape.match(QFileInfo(scratch).fileName()).hasMatch(), qPrintable(scratch));
         QCOMPARE(QFileInfo(scratch).absolutePath(), QDir(f.t.tempFolder()).absolutePath());
-        const QStringList expected = {QStringLiteral("-colors"),
-                                      QStringLiteral("8"),
-                                      QStringLiteral("-c"),
-                                      QStringLiteral("1"),
-                                      QStringLiteral("-o"),
-                                      scratch,
-                                      source};
+        const QStringList expected = QStringList{QStringLiteral("-colors"), colours,
+                                                 QStringLiteral("-c"), QStringLiteral("1"),
+                                                 QStringLiteral("-o"), scratch, source} +
+                                     additions +
+                                     // One file: its converter may use both cores.
+                                     QStringList{QStringLiteral("-threads"), QStringLiteral("2")};
         QCOMPARE(QString::fromUtf8(readFile(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
                  expected);
         QCOMPARE(f.cell(0, 0), QStringLiteral("a.b.pcx"));
@@ -141,9 +174,9 @@ private slots:
         f.form.setConverterTimeout(400ms);
         installScriptedConverter(f.t.appFolder(), body);
         f.source(QStringLiteral("logo.pcx"), QByteArray(100, 'x'));
-        f.form.PushButton2_Click();
+        QVERIFY(f.reduce());
         QCOMPARE(f.cell(0, 2), sizeAfter);
-        QCOMPARE(QFileInfo::exists(f.form.form2().mColFiles.value(0)), scratchLeft);
+        QCOMPARE(QFileInfo::exists(f.form.form2().mColFiles().value(0)), scratchLeft);
         QCOMPARE(
             QDir(f.t.tempFolder()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
             QStringList());
@@ -172,11 +205,11 @@ private slots:
             f.t.random.draws.enqueue(0.99);
         }
         f.source(QStringLiteral("logo.pcx"), "reduced");
-        f.form.PushButton2_Click();
+        QVERIFY(f.reduce());
 
-        QCOMPARE(QFileInfo(f.form.form2().mColFiles.value(0)).fileName(),
+        QCOMPARE(QFileInfo(f.form.form2().mColFiles().value(0)).fileName(),
                  QStringLiteral("vornek99999999.pcx"));
-        QCOMPARE(readFile(f.form.form2().mColFiles.value(0)), QByteArray("reduced"));
+        QCOMPARE(readFile(f.form.form2().mColFiles().value(0)), QByteArray("reduced"));
         QCOMPARE(QFileInfo(taken).isDir(), folder);
         if (!folder) {
             QCOMPARE(readFile(taken), QByteArray("keep me"));
@@ -191,37 +224,181 @@ private slots:
         for (int i = 0; i < 24; ++i) {
             f.t.random.draws.enqueue(i < 16 ? 0.5 : 0.2);
         }
-        f.form.PushButton2_Click();
+        QVERIFY(f.reduce());
         QCOMPARE(f.rows()->topLevelItemCount(), 2);
-        const QStringList scratch = f.form.form2().mColFiles;
+        const QStringList scratch = f.form.form2().mColFiles();
         QCOMPARE(scratch.size(), 2);
         QVERIFY(scratch.at(0) != scratch.at(1));
     }
 
-    void duringARunTheBarTheHourglassAndASecondPress() {
+    void duringARunTheCountTheHourglassAndTheStopButton() {
         Fixture f;
         installScriptedConverter(f.t.appFolder(), "sleep 0.5; cp \"$7\" \"$6\"");
-        f.source(QStringLiteral("only.pcx"), "x");
-        int progress = -1;
+        f.source(QStringLiteral("only.pcx"), "xy");
+        QString count;
+        QString button;
         int pointer = -1;
         bool busy = false;
-        int rowsAfterSecondPress = -1;
         QTimer::singleShot(150ms, &f.form, [&] {
-            progress = f.form.ProgressBar1->value();
+            count = f.form.ProgressBar1->text();
+            button = f.form.PushButton2->text();
             pointer = f.form.MousePointer();
             busy = f.form.IsRunBusy();
             f.form.PushButton_MouseMove();
-            f.form.PushButton2_Click();
-            rowsAfterSecondPress = f.rows()->topLevelItemCount();
         });
-        f.form.PushButton2_Click();
-        QCOMPARE(progress, 100);
+        QVERIFY(f.reduce());
+        QCOMPARE(count, QStringLiteral("0 of 1 files"));
+        QCOMPARE(button, QStringLiteral("Stop Reducing"));
         QCOMPARE(pointer, 11);
         QVERIFY(busy);
-        QCOMPARE(rowsAfterSecondPress, 1);
-        QCOMPARE(f.rows()->topLevelItemCount(), 1);
+        QCOMPARE(f.column(2), QStringList{QStringLiteral("2 Bytes")});
+        QCOMPARE(f.form.PushButton2->text(), QStringLiteral("Start Reducing"));
+        QVERIFY(!f.form.ProgressBar1->isTextVisible());
         QCOMPARE(f.form.ProgressBar1->value(), 0);
         QCOMPARE(f.form.MousePointer(), 0);
+    }
+
+    void rowsFollowTheListWhenFilesFinishOutOfOrder() {
+        Fixture f;
+        f.distinctNames(3);
+        const QString log = f.t.root.filePath(QStringLiteral("ends.log"));
+        // The first file takes longest: the other two end before it.
+        installScriptedConverter(f.t.appFolder(),
+                                 "case \"$7\" in *a.pcx) sleep 2;; esac; cp \"$7\" \"$6\"; "
+                                 "echo \"${7##*/}\" >> '" +
+                                     log.toUtf8() + "'");
+        const QByteArray bytes[] = {QByteArray(3000, 'a'), QByteArray(2048, 'b'), "cc"};
+        f.source(QStringLiteral("a.pcx"), bytes[0]);
+        f.source(QStringLiteral("b.pcx"), bytes[1]);
+        f.source(QStringLiteral("c.pcx"), bytes[2]);
+        QStringList counts;
+        QObject::connect(f.form.ProgressBar1, &QProgressBar::valueChanged, &f.form, [&] {
+            if (f.form.ProgressBar1->isTextVisible()) {
+                counts.append(f.form.ProgressBar1->text());
+            }
+        });
+        QVERIFY(f.reduce());
+
+        QCOMPARE(QString::fromUtf8(readFile(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 (QStringList{QStringLiteral("b.pcx"), QStringLiteral("c.pcx"),
+                              QStringLiteral("a.pcx")}));
+        QCOMPARE(f.column(0), (QStringList{QStringLiteral("a.pcx"), QStringLiteral("b.pcx"),
+                                           QStringLiteral("c.pcx")}));
+        QCOMPARE(f.column(2), (QStringList{QStringLiteral("3 KB"), QStringLiteral("2 KB"),
+                                           QStringLiteral("2 Bytes")}));
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(readFile(f.form.form2().mColFiles().value(i)), bytes[i]);
+        }
+        QCOMPARE(counts,
+                 (QStringList{QStringLiteral("1 of 3 files"), QStringLiteral("2 of 3 files"),
+                              QStringLiteral("3 of 3 files")}));
+    }
+
+    void filesAtOnceSetsHowManyConvertersRunTogether_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<bool>("together");
+        QTest::addColumn<QString>("threadsEach");
+        QTest::newRow("one at a time") << "1" << false << "2";
+        QTest::newRow("two") << "2" << true << "1";
+        QTest::newRow("unset: one per core") << QString() << true << "1";
+        QTest::newRow("not a number: one per core") << "many" << true << "1";
+    }
+    void filesAtOnceSetsHowManyConvertersRunTogether() {
+        QFETCH(QString, setting);
+        QFETCH(bool, together);
+        QFETCH(QString, threadsEach);
+        Fixture f;
+        f.distinctNames(3);
+        if (!setting.isNull()) {
+            f.filesAtOnce(setting);
+        }
+        const QByteArray lock = f.t.root.filePath(QStringLiteral("lock")).toUtf8();
+        const QByteArray log = f.t.root.filePath(QStringLiteral("log")).toUtf8();
+        // $8 and $9 are "-threads" and its count.
+        installScriptedConverter(f.t.appFolder(),
+                                 "mkdir '" + lock + "' 2>/dev/null || echo " + "together >> '" +
+                                     log + "'; echo \"$9\" >> '" + log + "'; sleep 0.3; rmdir '" +
+                                     lock + "' 2>/dev/null; cp \"$7\" \"$6\"");
+        f.source(QStringLiteral("a.pcx"), "aa");
+        f.source(QStringLiteral("b.pcx"), "bb");
+        f.source(QStringLiteral("c.pcx"), "cc");
+        QVERIFY(f.reduce());
+        const QStringList lines = QString::fromUtf8(readFile(QString::fromUtf8(log)))
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.contains(QStringLiteral("together")), together);
+        QCOMPARE(lines.count(threadsEach), 3);
+        QCOMPARE(f.column(2).count(QStringLiteral("2 Bytes")), 3);
+    }
+
+    void stoppingKeepsWhatFinishedAndLeavesNothingOfTheRest() {
+        Fixture f;
+        f.distinctNames(5);
+        const QString pids = f.t.root.filePath(QStringLiteral("pids"));
+        installScriptedConverter(
+            f.t.appFolder(),
+            "case \"$7\" in *slow*) echo $$ >> '" + pids.toUtf8() +
+                "'; printf partial > \"$6\"; printf partial > \"${6%/*}/.${6##*/}.part\"; "
+                "exec sleep 30;; esac; cp \"$7\" \"$6\"");
+        for (const char* name : {"a.pcx", "b.pcx", "slow1.pcx", "slow2.pcx", "e.pcx"}) {
+            f.source(QString::fromLatin1(name), QByteArray(name));
+        }
+        f.form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.form));
+        QTimer whileBothSlowOnesRun;
+        QObject::connect(&whileBothSlowOnesRun, &QTimer::timeout, &f.form, [&] {
+            if (readFile(pids).count('\n') == 2) {
+                whileBothSlowOnesRun.stop();
+                QTest::keyClick(&f.form, Qt::Key_Escape);
+            }
+        });
+        whileBothSlowOnesRun.start(20ms);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QVERIFY(f.reduce());
+        QVERIFY(elapsed.elapsed() < 15000);
+
+        QCOMPARE(f.column(0).size(), 5);
+        QCOMPARE(f.column(2), (QStringList{QStringLiteral("5 Bytes"), QStringLiteral("5 Bytes"),
+                                           QStringLiteral("Stopped"), QStringLiteral("Stopped"),
+                                           QStringLiteral("Stopped")}));
+        for (const QByteArray& pid : readFile(pids).split('\n')) {
+            if (!pid.isEmpty()) {
+                QVERIFY2(!QFileInfo::exists(QStringLiteral("/proc/") + QString::fromLatin1(pid)),
+                         pid.constData());
+            }
+        }
+        const QStringList scratch = f.form.form2().mColFiles();
+        QStringList left = QDir(f.t.tempFolder())
+                               .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(left, (QStringList{QFileInfo(scratch.at(0)).fileName(),
+                                    QFileInfo(scratch.at(1)).fileName()}));
+
+        const QString out = f.t.root.filePath(QStringLiteral("out"));
+        QDir().mkpath(out);
+        f.form.form2().Text1->setText(out);
+        f.form.form2().PushButton6_Click();
+        QCOMPARE(f.t.dialogs.messages(), QStringList{QStringLiteral("Done.")});
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("a-reduced.pcx"), QStringLiteral("b-reduced.pcx")}));
+    }
+
+    void aTimeOutEndsOnlyItsOwnFile() {
+        Fixture f;
+        f.distinctNames(3);
+        f.form.setConverterTimeout(1500ms);
+        installScriptedConverter(f.t.appFolder(),
+                                 "case \"$7\" in *stuck*) printf partial > \"$6\"; exec sleep 30;; "
+                                 "esac; sleep 0.2; cp \"$7\" \"$6\"");
+        f.source(QStringLiteral("stuck.pcx"), "s");
+        f.source(QStringLiteral("b.pcx"), "bb");
+        f.source(QStringLiteral("c.pcx"), "cc");
+        QVERIFY(f.reduce());
+        QCOMPARE(f.column(2), (QStringList{QStringLiteral("Fail to reduce"),
+                                           QStringLiteral("2 Bytes"), QStringLiteral("2 Bytes")}));
+        QCOMPARE(f.rows()->topLevelItem(0)->toolTip(2),
+                 QStringLiteral("did not finish within 1500 ms"));
+        QVERIFY(!QFileInfo::exists(f.form.form2().mColFiles().value(0)));
+        QVERIFY(QFileInfo::exists(f.form.form2().mColFiles().value(2)));
     }
 
     void closingTheMainWindowDuringARunStopsTheConverterAndLeavesNoScratchFile() {
@@ -236,20 +413,21 @@ private slots:
         f.source(QStringLiteral("b.pcx"), "b");
         QTimer whileSecondConverts;
         QObject::connect(&whileSecondConverts, &QTimer::timeout, &f.form, [&] {
-            if (f.rows()->topLevelItemCount() == 2) {
+            if (f.rows()->topLevelItemCount() == 2 && f.form.isVisible() &&
+                f.form.form2().runTable().at(0).state == Conversion::FileState::Reduced) {
                 f.form.close();
             }
         });
         whileSecondConverts.start(50ms);
-        QElapsedTimer elapsed;
-        elapsed.start();
-        f.form.PushButton2_Click();
+        // Closing the window ends the program's event loop, as it would for the user.
+        QTimer::singleShot(0, &f.form, [&] { f.form.PushButton2_Click(); });
+        QTimer::singleShot(15000, &f.form, [] { QCoreApplication::exit(1); });
         // Far below the converter's 30 s: it was stopped, not waited for.
-        QVERIFY(elapsed.elapsed() < 15000);
+        QCOMPARE(QCoreApplication::exec(), 0);
         QVERIFY(f.form.IsEnding());
         QCOMPARE(f.rows()->topLevelItemCount(), 2);
         QVERIFY(!f.form.form2().isVisible());
-        QVERIFY(QFileInfo::exists(f.form.form2().mColFiles.value(0)));
+        QVERIFY(QFileInfo::exists(f.form.form2().mColFiles().value(0)));
 
         scratchFolder.reset(); // the program's end
         QCOMPARE(QDir(f.t.tempFolder())
@@ -263,9 +441,9 @@ private slots:
         f.copyingConverter();
         f.source(QStringLiteral("a.pcx"), "a");
         f.source(QStringLiteral("b.pcx"), "b");
-        f.form.PushButton2_Click();
+        QVERIFY(f.reduce());
         Form2& results = f.form.form2();
-        const QStringList firstScratch = results.mColFiles;
+        const QStringList firstScratch = results.mColFiles();
         results.Text1->setText(QStringLiteral("/typed/meanwhile"));
         results.PushButton8_Click();
         QVERIFY(f.form.isVisible());
@@ -274,15 +452,15 @@ private slots:
             delete f.form.ListView1->topLevelItem(0);
         }
         f.source(QStringLiteral("c.pcx"), "c");
-        f.form.PushButton2_Click();
+        QVERIFY(f.reduce());
         QCOMPARE(results.ListView1->columnCount(), 3);
         QCOMPARE(results.ListView1->headerItem()->text(0), QStringLiteral("Preview"));
         QCOMPARE(results.ListView1->headerItem()->text(1), QStringLiteral("Size Before"));
         QCOMPARE(results.ListView1->headerItem()->text(2), QStringLiteral("Size After"));
         QCOMPARE(results.ListView1->topLevelItemCount(), 1);
         QCOMPARE(f.cell(0, 0), QStringLiteral("c.pcx"));
-        QCOMPARE(results.mColFiles.size(), 1);
-        QVERIFY(!firstScratch.contains(results.mColFiles.first()));
+        QCOMPARE(results.mColFiles().size(), 1);
+        QVERIFY(!firstScratch.contains(results.mColFiles().first()));
         QCOMPARE(results.Text1->text(), QStringLiteral("/typed/meanwhile"));
     }
 
@@ -297,23 +475,26 @@ private slots:
         QDir().mkpath(QFileInfo(logo).absolutePath());
         QVERIFY(QFile::copy(
             ConverterFixtures::corpusFile(QStringLiteral("photos-pcx8/kodim23.pcx")), logo));
+        QVERIFY(QFile::setPermissions(logo, QFile::ReadOwner | QFile::WriteOwner));
         form.AppendEntry(logo);
         form.Combo1->setCurrentText(QStringLiteral("16 colors"));
         QCOMPARE(t.settings->ReadSetting(QStringLiteral("Combo1"), QString()), QStringLiteral("4"));
+        QSignalSpy ended(&form, &Form1::runEnded);
         form.PushButton2_Click();
+        QVERIFY(ended.wait(60000));
 
         QTreeWidget* rows = form.form2().ListView1;
         QCOMPARE(rows->topLevelItemCount(), 1);
         QCOMPARE(rows->topLevelItem(0)->text(0), QStringLiteral("logo.pcx"));
         QCOMPARE(rows->topLevelItem(0)->text(1), FileSize::FormatFileSize(QFileInfo(logo).size()));
-        const QString scratch = form.form2().mColFiles.value(0);
+        const QString scratch = form.form2().mColFiles().value(0);
         QVERIFY2(QFileInfo(scratch).isFile(), qPrintable(rows->topLevelItem(0)->text(2)));
         QCOMPARE(rows->topLevelItem(0)->text(2),
                  FileSize::FormatFileSize(QFileInfo(scratch).size()));
         QVERIFY(QFileInfo(scratch).size() < QFileInfo(logo).size());
         const int colours = ConverterFixtures::pcxColourCount(scratch);
         QVERIFY2(colours >= 1 && colours <= 16, qPrintable(QString::number(colours)));
-        // A copy of the user's picture: nobody else may read it.
+        // A copy of the user's private picture: nobody else may read it.
         QCOMPARE(QFileInfo(scratch).permissions() &
                      (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
                  QFile::Permissions());

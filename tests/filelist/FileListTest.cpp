@@ -8,12 +8,16 @@
 
 #include <QAbstractItemView>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QtTest>
 #include <chrono>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -325,6 +329,26 @@ private slots:
         QVERIFY(t.dialogs.shown.isEmpty());
     }
 
+    // Qt cannot name a file whose name is not valid UTF-8 under a UTF-8 locale: such files
+    // are counted in one box instead of disappearing without a word.
+    void namesThatAreNotValidUtf8AreCountedInOneBox() {
+        const TempTree tree({QStringLiteral("A/ok.pcx")});
+        const QByteArray folder = QFile::encodeName(tree.path(QStringLiteral("A")));
+        for (const char* raw : {"/bad\xff.pcx", "/bad\xfe.txt"}) {
+            const int fd = ::open((folder + raw).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        }
+        QVERIFY(::mkdir((folder + "/sub\xff").constData(), 0700) == 0);
+        TestServices t;
+        Form1 form(*t.services);
+        form.ListView1_OLEDragDrop(urlData({tree.path(QStringLiteral("A"))}).get());
+        QCOMPARE(entries(form), inTree(tree, {QStringLiteral("A/ok.pcx")}));
+        QCOMPARE(t.dialogs.messages(),
+                 QStringList{QStringLiteral("3 files or folders were not added: their names are "
+                                            "not valid UTF-8 text.")});
+    }
+
     void dragOverRefusesAnythingWithoutLocalFiles_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("accepted");
@@ -477,7 +501,9 @@ private slots:
             form.AppendEntry(source);
             duringRun = entries(form);
         });
+        QSignalSpy ended(&form, &Form1::runEnded);
         form.PushButton2_Click();
+        QVERIFY(ended.wait(20000));
         QVERIFY(busy);
         QCOMPARE(duringRun, QStringList{source});
         QCOMPARE(effect, Qt::IgnoreAction);

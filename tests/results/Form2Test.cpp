@@ -3,6 +3,7 @@
 #include "ConverterFixtures.h"
 #include "ShortWriteFolder.h"
 #include "TestServices.h"
+#include "conversion/RunTable.h"
 #include "results/OutputName.h"
 #include "shell/Form1.h"
 #include "shell/QuitOnSignals.h"
@@ -12,11 +13,15 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 #include <csignal>
+#include <sys/stat.h>
 
 using ConverterFixtures::readFile;
 using ConverterFixtures::writeFile;
@@ -30,9 +35,11 @@ struct AfterRun {
     Form1 form{*t.services};
     Form2& results;
     QString out;
+    std::shared_ptr<Conversion::RunTable> run = std::make_shared<Conversion::RunTable>();
 
     AfterRun() : results(form.form2()) {
         form.Form_Load();
+        results.SetRunTable(run);
         out = t.root.filePath(QStringLiteral("out"));
         QDir().mkpath(out);
     }
@@ -40,17 +47,28 @@ struct AfterRun {
     QString add(const QString& sourceRelative, const QByteArray& scratchBytes) {
         const QString source =
             writeFile(t.root.filePath(QStringLiteral("src/") + sourceRelative), "original");
-        form.AppendEntry(source);
         // vornek11111111.pcx, vornek22222222.pcx, ... in list order.
-        const auto digit = static_cast<char>('1' + results.mColFiles.size());
+        const auto digit = static_cast<char>('1' + run->size());
         const QString scratch =
             QDir(t.tempFolder())
                 .filePath(QStringLiteral("vornek%1.pcx").arg(QString(8, QLatin1Char(digit))));
         if (!scratchBytes.isEmpty()) {
             writeFile(scratch, scratchBytes);
         }
-        results.mColFiles.append(scratch);
+        record(source, scratch);
         return source;
+    }
+    /// The run's record of a listed source, reduced when its scratch file is there.
+    void record(const QString& source, const QString& scratch) {
+        form.AppendEntry(source);
+        const int i = run->append(source);
+        run->setScratchPath(i, scratch);
+        Conversion::RunRecord& entry = run->at(i);
+        entry.sizeBefore = QFileInfo(source).size();
+        entry.state = QFileInfo::exists(scratch) ? Conversion::FileState::Reduced
+                                                 : Conversion::FileState::Failed;
+        entry.sizeAfter = QFileInfo(scratch).size();
+        results.ShowRecord(i);
     }
     void show() {
         results.show();
@@ -223,7 +241,7 @@ private slots:
         r.add(QStringLiteral("logo.pcx"), "first save");
         r.show();
         r.saveInto(r.out + QDir::separator());
-        writeFile(r.results.mColFiles.first(), "second save");
+        writeFile(r.results.mColFiles().first(), "second save");
         r.results.PushButton6_Click();
         QCOMPARE(r.t.dialogs.messages(),
                  (QStringList{QStringLiteral("Done."), QStringLiteral("Done.")}));
@@ -251,9 +269,8 @@ private slots:
         r.add(QStringLiteral("a.pcx"), "reduced a");
         // The second source sits where the first one's copy would go.
         const QString inTheWay = writeFile(r.saved(QStringLiteral("a-reduced.pcx")), "precious");
-        r.form.AppendEntry(inTheWay);
-        r.results.mColFiles.append(writeFile(
-            r.t.tempFolder() + QStringLiteral("/vornek99999999.pcx"), "reduced precious"));
+        r.record(inTheWay, writeFile(r.t.tempFolder() + QStringLiteral("/vornek99999999.pcx"),
+                                     "reduced precious"));
         r.show();
         r.saveInto(r.out);
 
@@ -278,10 +295,97 @@ private slots:
                  QByteArray("reduced from one"));
 
         // A later save still replaces what the earlier one made.
-        writeFile(r.results.mColFiles.first(), "newer from one");
+        writeFile(r.results.mColFiles().first(), "newer from one");
         r.results.PushButton6_Click();
         QCOMPARE(readFile(r.saved(QStringLiteral("logo-reduced.pcx"))),
                  QByteArray("newer from one"));
+    }
+
+    // Another user may plant a link at an output name in a shared folder: the save replaces the
+    // link and never writes where it leads.
+    void aLinkAtTheOutputNameIsReplacedNotFollowed_data() {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("to a file outside") << false;
+        QTest::newRow("dangling") << true;
+    }
+    void aLinkAtTheOutputNameIsReplacedNotFollowed() {
+        QFETCH(bool, dangling);
+        AfterRun r;
+        r.add(QStringLiteral("a.pcx"), "reduced a");
+        const QString target = r.t.root.filePath(QStringLiteral("private/notes.txt"));
+        QDir().mkpath(QFileInfo(target).path());
+        if (!dangling) {
+            writeFile(target, "notes");
+        }
+        QVERIFY(QFile::link(target, r.saved(QStringLiteral("a-reduced.pcx"))));
+        r.show();
+        r.saveInto(r.out);
+        QCOMPARE(r.t.dialogs.messages(), QStringList{QStringLiteral("Done.")});
+        QVERIFY(!QFileInfo(r.saved(QStringLiteral("a-reduced.pcx"))).isSymLink());
+        QCOMPARE(readFile(r.saved(QStringLiteral("a-reduced.pcx"))), QByteArray("reduced a"));
+        QCOMPARE(QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden),
+                 dangling ? QStringList() : QStringList{QStringLiteral("notes.txt")});
+        if (!dangling) {
+            QCOMPARE(readFile(target), QByteArray("notes"));
+        }
+    }
+
+    // The sources' folder named by a second path: a bind mount where this account may mount
+    // (no resolving of the path text leads back to the first), else a link.
+    void aSourceReachedThroughASecondPathIsNotReplaced() {
+        AfterRun r;
+        const QString a = r.add(QStringLiteral("a.pcx"), "reduced a");
+        const QString inTheWay = r.add(QStringLiteral("a-reduced.pcx"), "reduced twice");
+        const QString secondPath = r.t.root.filePath(QStringLiteral("second"));
+        QDir().mkpath(secondPath);
+        const auto mount = [](const QStringList& arguments) {
+            QProcess process;
+            process.start(QStringLiteral("mount"), arguments);
+            return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+                   process.exitCode() == 0;
+        };
+        const bool bound =
+            mount({QStringLiteral("--bind"), QFileInfo(a).absolutePath(), secondPath});
+        const auto unbind = qScopeGuard([&] {
+            if (bound) {
+                QProcess::execute(QStringLiteral("umount"), {secondPath});
+            }
+        });
+        if (!bound) {
+            QVERIFY(QDir().rmdir(secondPath));
+            QVERIFY(QFile::link(QFileInfo(a).absolutePath(), secondPath));
+        }
+        r.show();
+        r.saveInto(secondPath);
+        QCOMPARE(r.errorBoxes().size(), 1);
+        QVERIFY2(r.errorBoxes().first().contains(
+                     QStringLiteral("is one of the listed source files; it is not replaced.")),
+                 qPrintable(r.errorBoxes().first()));
+        QCOMPARE(readFile(inTheWay), QByteArray("original"));
+        QCOMPARE(readFile(QFileInfo(a).absolutePath() + QStringLiteral("/a-reduced-reduced.pcx")),
+                 QByteArray("reduced twice"));
+    }
+
+    void aCopyIsNeverMoreOpenThanItsSource_data() {
+        QTest::addColumn<int>("sourceMode");
+        QTest::newRow("private") << 0600;
+        QTest::newRow("for the group") << 0640;
+        QTest::newRow("for everyone") << 0644;
+    }
+    void aCopyIsNeverMoreOpenThanItsSource() {
+        QFETCH(int, sourceMode);
+        const mode_t umask = ::umask(022);
+        AfterRun r;
+        const QString source = r.add(QStringLiteral("a.pcx"), "reduced a");
+        QVERIFY(::chmod(QFile::encodeName(source).constData(), static_cast<mode_t>(sourceMode)) ==
+                0);
+        r.show();
+        r.saveInto(r.out);
+        struct stat saved {};
+        QVERIFY(::stat(QFile::encodeName(r.saved(QStringLiteral("a-reduced.pcx"))).constData(),
+                       &saved) == 0);
+        ::umask(umask);
+        QCOMPARE(static_cast<int>(saved.st_mode & 0777), sourceMode);
     }
 
     void aReadOnlyCopyIsNotReplaced() {
@@ -327,28 +431,28 @@ private slots:
         r.add(QStringLiteral("failed.pcx"), QByteArray());
         r.add(QStringLiteral("c.pcx"), "c");
         // Something else now sits at the third path as a folder: it is not ours to delete.
-        QFile::remove(r.results.mColFiles.at(2));
-        QDir().mkpath(r.results.mColFiles.at(2));
+        QFile::remove(r.results.mColFiles().at(2));
+        QDir().mkpath(r.results.mColFiles().at(2));
         r.form.Combo1->setCurrentIndex(5);
         r.show();
         r.results.PushButton8_Click();
 
         QVERIFY(r.t.dialogs.shown.isEmpty());
-        QVERIFY(!QFileInfo::exists(r.results.mColFiles.at(0)));
-        QVERIFY(QFileInfo(r.results.mColFiles.at(2)).isDir());
+        QVERIFY(!QFileInfo::exists(r.results.mColFiles().at(0)));
+        QVERIFY(QFileInfo(r.results.mColFiles().at(2)).isDir());
         QVERIFY(r.form.isVisible());
         QVERIFY(!r.results.isVisible());
         QCOMPARE(r.form.EntryCount(), 3);
         QCOMPARE(QFileInfo(r.form.EntryText(2)).fileName(), QStringLiteral("failed.pcx"));
         QCOMPARE(r.form.Combo1->currentText(), QStringLiteral("8 colors"));
         // Rows and items stay until the next run replaces them.
-        QCOMPARE(r.results.mColFiles.size(), 3);
+        QCOMPARE(r.results.mColFiles().size(), 3);
     }
 
     void aScratchFileThatCannotBeDeletedSurvivesSilently() {
         AfterRun r;
         r.add(QStringLiteral("a.pcx"), "a");
-        const QString scratch = r.results.mColFiles.first();
+        const QString scratch = r.results.mColFiles().first();
         const QString tempFolder = r.t.tempFolder();
         QFile::setPermissions(tempFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         const bool privileged =
@@ -374,7 +478,7 @@ private slots:
         r.show();
         QTimer::singleShot(0, &r.results, [&] { r.results.close(); });
         QCOMPARE(runProgram(), 0);
-        QVERIFY(!QFileInfo::exists(r.results.mColFiles.first()));
+        QVERIFY(!QFileInfo::exists(r.results.mColFiles().first()));
         QVERIFY(!r.form.isVisible());
     }
 
@@ -404,7 +508,7 @@ private slots:
         r.form.show();
         QTimer::singleShot(0, &r.form, [&] { r.form.close(); });
         QCOMPARE(runProgram(), 0);
-        QVERIFY(QFileInfo::exists(r.results.mColFiles.first()));
+        QVERIFY(QFileInfo::exists(r.results.mColFiles().first()));
     }
 
     void threeFilesRunSavedAndLeftWithTheRealConverter() {
@@ -431,7 +535,9 @@ private slots:
         const QString out = t.root.filePath(QStringLiteral("Reduced copies"));
         QDir().mkpath(out);
         form.Combo1->setCurrentText(QStringLiteral("8 colors"));
+        QSignalSpy ended(&form, &Form1::runEnded);
         form.PushButton2_Click();
+        QVERIFY(ended.wait(60000));
         Form2& results = form.form2();
         QVERIFY(results.isVisible());
         for (int row = 0; row < 3; ++row) {

@@ -12,6 +12,8 @@ TestServices::TestServices() {
     services = std::make_unique<AppServices>(AppServices{dialogs, *settings, random,
                                                          QDir::toNativeSeparators(appFolder()),
                                                          QDir::toNativeSeparators(tempFolder())});
+    // The same on every machine: two converters at once unless a test says otherwise.
+    services->cores = 2;
 }
 
 QString TestServices::settingsFile() const {

@@ -21,6 +21,14 @@ struct RgbImage {
     std::vector<std::uint8_t> pixels;
 };
 
+/// True when the pixel buffer holds exactly width * height RGB pixels, fewer than 2^32: what
+/// every stage of the quantiser needs before it reads a pixel.
+[[nodiscard]] inline bool isConsistent(const RgbImage& image) {
+    const std::uint64_t pixelCount = std::uint64_t{image.width} * image.height;
+    return pixelCount < (std::uint64_t{1} << 32) && image.pixels.size() / 3 == pixelCount &&
+           image.pixels.size() % 3 == 0;
+}
+
 /// Palette indices, row-major, one byte per pixel, no row padding. Every index is below
 /// palette.size(), which is at most 256.
 struct IndexedImage {

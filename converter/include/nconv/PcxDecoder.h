@@ -7,8 +7,13 @@
 // a fourth plane, a palette pixel 1). Files over either limit fail with PcxError::TooLarge
 // before anything is allocated. A file that cannot hold the data its header promises (run-
 // length data expands at most 31.5 times) fails with PcxError::Truncated, also up front.
+//
+// A file may be decoded whole from memory or read in parts from a ByteSource; both give the same
+// result. Read in parts, the decoder holds one part of 256 KiB besides the decoded image and one
+// scanline, and the palette block is read where it lies.
 #pragma once
 
+#include "nconv/ByteSource.h"
 #include "nconv/Image.h"
 #include "nconv/PcxError.h"
 #include "nconv/PcxLayout.h"
@@ -62,10 +67,15 @@ struct DecodedPcx {
 /// Reads and checks the header only; cheap, allocates nothing.
 [[nodiscard]] PcxError readPcxInfo(std::span<const std::uint8_t> file, PcxInfo& info,
                                    const DecodeLimits& limits = {});
+[[nodiscard]] PcxError readPcxInfo(ByteSource& file, PcxInfo& info,
+                                   const DecodeLimits& limits = {});
 
-/// Decodes a whole file. On error only `error` (and `info` as far as it was read) is set.
+/// Decodes a file. On error only `error` (and `info` as far as it was read) is set. A source
+/// that stops giving bytes before its size() decodes as a file of that length: Truncated or
+/// MissingPalette.
 [[nodiscard]] DecodedPcx decodePcx(std::span<const std::uint8_t> file,
                                    const DecodeLimits& limits = {});
+[[nodiscard]] DecodedPcx decodePcx(ByteSource& file, const DecodeLimits& limits = {});
 
 /// True when file, which decoded without error, has a form that the other common decoders
 /// read back with the same pixels as ours: version 5, run-length encoded, a palette layout
@@ -73,6 +83,8 @@ struct DecodedPcx {
 /// they all accept, and no run crossing a scanline end.
 [[nodiscard]] bool readsAlikeEverywhere(std::span<const std::uint8_t> file,
                                         const DecodedPcx& decoded);
+/// The same for a file decoded in parts; reads its header again.
+[[nodiscard]] bool readsAlikeEverywhere(ByteSource& file, const DecodedPcx& decoded);
 
 /// The colours of a decoded image as 3 bytes per pixel; for 8 bits x 4 planes the colour is
 /// laid over a white background by its opacity, since the written formats have no opacity.

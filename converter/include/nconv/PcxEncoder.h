@@ -40,6 +40,14 @@ struct PcxEncodeOptions {
 [[nodiscard]] std::vector<std::uint8_t> encodePcxLayout(const IndexedImage& image, PcxLayout layout,
                                                         const PcxEncodeOptions& options = {});
 
+/// Encodes a black-and-white image as 1 bit x 1 plane: set bits white, header entries 0 black
+/// and 1 white. Several readers show 1-bit files that way whatever their header says, so this
+/// is the one 1-bit form they all read alike. image.palette must be exactly black then white
+/// (entries may go unused); otherwise, or when checkEncodable(image) reports an error, returns
+/// an empty vector.
+[[nodiscard]] std::vector<std::uint8_t>
+encodePcxBlackAndWhite(const IndexedImage& image, const PcxEncodeOptions& options = {});
+
 /// Why encodePcx would refuse image; PcxError::None when it can be written.
 [[nodiscard]] PcxError checkEncodable(const IndexedImage& image);
 /// Why encodePcxRgb would refuse image; PcxError::None when it can be written.

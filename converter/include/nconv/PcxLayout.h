@@ -37,6 +37,7 @@ struct PcxLayout {
     }
 }
 
+inline constexpr PcxLayout kLayout1x1{1, 1};
 inline constexpr PcxLayout kLayout1x2{1, 2};
 inline constexpr PcxLayout kLayout1x4{1, 4};
 inline constexpr PcxLayout kLayout8x1{8, 1};

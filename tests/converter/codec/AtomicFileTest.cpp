@@ -8,6 +8,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -41,7 +44,7 @@ TEST(AtomicFile, AFailedRenameLeavesNothingBehind) {
     fs::create_directory(target);
     writeFile(target / "inside", Bytes{1});
     const Bytes bytes(1000, 0x55);
-    EXPECT_NE(nconvert::writeFileAtomically(target, bytes), "");
+    EXPECT_NE(nconvert::writeFileAtomically(target, bytes, target), "");
     std::vector<fs::path> left;
     for (const auto& entry : fs::directory_iterator(dir.path())) {
         left.push_back(entry.path());
@@ -49,5 +52,32 @@ TEST(AtomicFile, AFailedRenameLeavesNothingBehind) {
     EXPECT_EQ(left, std::vector<fs::path>{target});
     EXPECT_EQ(readFile(target / "inside"), Bytes{1});
 }
+
+#ifndef _WIN32
+TEST(AtomicFile, TheOutputIsOpenAsTheUmaskSaysButNeverMoreThanTheInput) {
+    struct Row {
+        unsigned input;
+        mode_t umask;
+        unsigned output;
+    };
+    const Row rows[] = {
+        {0600, 022, 0600}, {0640, 022, 0640}, {0644, 022, 0644},
+        {0644, 077, 0600}, {0666, 002, 0664}, {0444, 022, 0644},
+    };
+    for (const Row& row : rows) {
+        TempDir dir;
+        const fs::path input = dir.path() / "in.pcx";
+        writeFile(input, Bytes{1});
+        fs::permissions(input, static_cast<fs::perms>(row.input));
+        const fs::path output = dir.path() / "out.pcx";
+        const mode_t previous = ::umask(row.umask);
+        const std::string failure = nconvert::writeFileAtomically(output, Bytes{2}, input);
+        ::umask(previous);
+        EXPECT_EQ(failure, "");
+        EXPECT_EQ(static_cast<unsigned>(fs::status(output).permissions()), row.output)
+            << std::oct << row.input << " under umask " << row.umask;
+    }
+}
+#endif
 
 } // namespace

@@ -116,6 +116,7 @@ decodeWithReferences(const std::vector<fs::path>& files) {
         decodes[n].netpbm = readFile(out.path() / (stem + ".netpbm.rgb"));
         decodes[n].magickRgb = readFile(out.path() / (stem + ".magick.rgb"));
         decodes[n].magickRgba = readFile(out.path() / (stem + ".magick.rgba"));
+        decodes[n].graphicsMagick = readFile(out.path() / (stem + ".gm.rgb"));
     }
     return decodes;
 }

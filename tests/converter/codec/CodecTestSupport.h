@@ -51,9 +51,11 @@ struct ReferenceDecodes {
     std::optional<Bytes> netpbm;
     std::optional<Bytes> magickRgb;
     std::optional<Bytes> magickRgba;
+    std::optional<Bytes> graphicsMagick;
 };
 
-/// Runs Pillow, netpbm and ImageMagick over files. Nothing when the decoders cannot be run.
+/// Runs Pillow, netpbm, ImageMagick and GraphicsMagick over files. Nothing when the decoders cannot
+/// be run.
 [[nodiscard]] std::optional<std::vector<ReferenceDecodes>>
 decodeWithReferences(const std::vector<fs::path>& files);
 

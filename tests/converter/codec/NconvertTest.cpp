@@ -93,6 +93,7 @@ TEST_F(Nconvert, WritesAReducedPcxWhateverTheOptionOrder) {
         {"-colors", "16", "-c", "1", "-o", "OUT", "IN"},
         {"IN", "-o", "OUT", "-c", "1", "-colors", "16"},
         {"-o", "OUT", "-dither", "-colors", "16", "IN"},
+        {"-colors", "16", "-c", "1", "-o", "OUT", "IN", "-threads", "1"},
     };
     int n = 0;
     for (std::vector<std::string> arguments : orders) {
@@ -108,8 +109,9 @@ TEST_F(Nconvert, WritesAReducedPcxWhateverTheOptionOrder) {
         EXPECT_EQ(decoded.info.width, 40u);
     }
     EXPECT_EQ(readFile(m_input), m_inputBytes);
-    EXPECT_EQ(folderContents(m_dir.path()),
-              (std::vector<std::string>{"in put.pcx", "out0.PCX", "out1.PCX", "out2.PCX"}));
+    EXPECT_EQ(
+        folderContents(m_dir.path()),
+        (std::vector<std::string>{"in put.pcx", "out0.PCX", "out1.PCX", "out2.PCX", "out3.PCX"}));
 }
 
 TEST_F(Nconvert, FailsWithOneLineAndNoOutput) {
@@ -137,7 +139,9 @@ TEST_F(Nconvert, FailsWithOneLineAndNoOutput) {
         {"too many colours", {"-colors", "257", "-o", out, in}, in},
         {"colours not a number", {"-colors", "16x", "-o", out, in}, in},
         {"other compression", {"-colors", "16", "-c", "0", "-o", out, in}, in},
+        {"black and white with 16 colours", {"-bw", "-colors", "16", "-o", out, in}, in},
         {"unknown option", {"-colors", "16", "-q", "-o", out, in}, in},
+        {"no threads", {"-threads", "0", "-o", out, in}, in},
         {"no output", {"-colors", "16", in}, in},
         {"output folder missing", {"-o", (m_dir.path() / "no" / "out.pcx").string(), in}, in},
         {"output is a folder", {"-o", (m_dir.path() / "d.pcx").string(), in}, in},
@@ -192,6 +196,32 @@ TEST_F(Nconvert, HelpAndVersionPrintAndSucceed) {
         const ProgramRun result = run({option});
         EXPECT_EQ(result.exitCode, 0) << option;
         EXPECT_EQ(result.out.rfind(expected, 0), 0U) << option << ": " << result.out;
+    }
+}
+
+TEST_F(Nconvert, BlackAndWhiteIsOneBitWithBlackAtZeroAndWhiteAtOne) {
+    const fs::path tight = m_dir.path() / "tight.pcx";
+    writeFile(tight, tightSourceFile()); // two colours, and kept as it is by -colors 2
+    const fs::path output = m_dir.path() / "bw.pcx";
+    for (const fs::path& input : {m_input, tight}) {
+        for (const std::vector<std::string>& options :
+             {std::vector<std::string>{"-bw"}, {"-colors", "2", "-bw", "-c", "1", "-dither"}}) {
+            std::vector<std::string> arguments = options;
+            arguments.insert(arguments.end(), {"-o", output.string(), input.string()});
+            const ProgramRun result = run(arguments);
+            ASSERT_EQ(result.exitCode, 0) << result.err;
+            const Bytes bytes = readFile(output).value_or(Bytes{});
+            const nconv::DecodedPcx decoded = nconv::decodePcx(bytes);
+            ASSERT_TRUE(decoded.ok());
+            EXPECT_EQ(decoded.info.layout, nconv::PcxLayout({1, 1})) << input;
+            EXPECT_EQ(Bytes(bytes.begin() + 16, bytes.begin() + 22),
+                      (Bytes{0, 0, 0, 255, 255, 255}));
+            // The tight source's light colour is nearly white, its dark one nearly black.
+            if (input == tight) {
+                EXPECT_EQ(decoded.indexed.indices.front(), 0);
+                EXPECT_EQ(decoded.indexed.indices.back(), 1);
+            }
+        }
     }
 }
 

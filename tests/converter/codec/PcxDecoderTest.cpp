@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -51,6 +53,26 @@ Bytes greyPaletteBlock() {
     }
     return block;
 }
+
+/// A file that says it is whole but gives out only its first `end` bytes, as a file cut short
+/// while it is read does, and at most a few bytes per read, so parts end at every offset.
+class CutSource final : public nconv::ByteSource {
+public:
+    CutSource(const Bytes& file, std::size_t end) : m_file(file), m_end(end) {}
+    [[nodiscard]] std::uint64_t size() const override { return m_file.size(); }
+    std::size_t read(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
+        if (offset >= m_end) {
+            return 0;
+        }
+        const std::size_t count = std::min({buffer.size(), m_end - offset, std::size_t{7}});
+        std::memcpy(buffer.data(), m_file.data() + offset, count);
+        return count;
+    }
+
+private:
+    const Bytes& m_file;
+    std::size_t m_end;
+};
 
 Bytes concat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -240,13 +262,34 @@ TEST(PcxDecoder, MalformedInputFailsCleanly) {
     EXPECT_EQ(nconv::decodePcx(makeFile({}, concat(data, grey)), small).error, PcxError::TooLarge);
 }
 
-TEST(PcxDecoder, EveryTruncationOfAValidFileIsAnError) {
+TEST(PcxDecoder, EveryTruncationOfAValidFileIsAnErrorReadWholeOrInParts) {
+    std::vector<Bytes> files;
     for (const PcxLayout layout : {nconv::kLayout1x2, nconv::kLayout1x4, nconv::kLayout8x1}) {
-        const Bytes file =
-            nconv::encodePcxLayout(patternImage(layout.paletteSize(), 70, 3), layout);
+        files.push_back(nconv::encodePcxLayout(patternImage(layout.paletteSize(), 70, 3), layout));
+    }
+    files.push_back(nconv::encodePcxRgb({70, 3, toRgb(patternImage(256, 70, 3))}));
+    HeaderFields raw; // uncompressed, with bytes between the data and the palette block
+    raw.encoding = 0;
+    files.push_back(makeFile(raw, concat({1, 1, 1, 1, 9, 9, 9, 200, 0, 0}, greyPaletteBlock())));
+    for (const Bytes& file : files) {
+        const std::string layout = std::to_string(file[3]) + "x" + std::to_string(file[65]);
+        const DecodedPcx whole = nconv::decodePcx(file);
+        CutSource uncut(file, file.size());
+        const DecodedPcx parts = nconv::decodePcx(uncut);
+        ASSERT_TRUE(whole.ok() && parts.ok()) << layout;
+        EXPECT_EQ(parts.indexed.indices, whole.indexed.indices) << layout;
+        EXPECT_EQ(parts.indexed.palette, whole.indexed.palette) << layout;
+        EXPECT_EQ(parts.rgb.pixels, whole.rgb.pixels) << layout;
+        EXPECT_EQ(parts.info.dataEnd, whole.info.dataEnd) << layout;
+        EXPECT_EQ(parts.info.vgaPaletteOffset, whole.info.vgaPaletteOffset) << layout;
         for (std::size_t size = 0; size < file.size(); ++size) {
             const Bytes prefix(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size));
-            EXPECT_FALSE(nconv::decodePcx(prefix).ok()) << "first " << size << " bytes";
+            const PcxError error = nconv::decodePcx(prefix).error;
+            EXPECT_NE(error, PcxError::None) << layout << ", first " << size << " bytes";
+            CutSource cut(file, size);
+            const DecodedPcx inParts = nconv::decodePcx(cut);
+            EXPECT_EQ(inParts.error, error) << layout << ", cut after " << size << " bytes";
+            EXPECT_TRUE(inParts.indexed.indices.empty() && inParts.rgb.pixels.empty());
         }
     }
 }

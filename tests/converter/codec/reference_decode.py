@@ -1,9 +1,10 @@
 #!/usr/bin/python3
-"""Decodes PCX files with Pillow, netpbm and ImageMagick into raw pixel dumps for comparison.
+"""Decodes PCX files with Pillow, netpbm, ImageMagick and GraphicsMagick into raw pixel dumps for
+comparison.
 
 usage: reference_decode.py OUT_DIR FILE...
-For each FILE writes OUT_DIR/<n>.pillow.rgb, <n>.netpbm.rgb, <n>.magick.rgb and, for 8-bit
-4-plane files, <n>.magick.rgba
+For each FILE writes OUT_DIR/<n>.pillow.rgb, <n>.netpbm.rgb, <n>.magick.rgb, <n>.gm.rgb and, for
+8-bit 4-plane files, <n>.magick.rgba
 (n = the file's position in the argument list) for every decoder that accepts the file; a
 decoder that fails leaves its dump out. Pixels are 8-bit RGB (RGBA), row-major, no padding.
 """
@@ -50,6 +51,13 @@ def magick(path, channels):
     return result.stdout if result.returncode == 0 and result.stdout else None
 
 
+def graphicsmagick(path):
+    result = subprocess.run(
+        ["gm", "convert", "PCX:" + path, "-depth", "8", "rgb:-"], capture_output=True, check=False
+    )
+    return result.stdout if result.returncode == 0 and result.stdout else None
+
+
 def main():
     out_dir = sys.argv[1]
     for n, path in enumerate(sys.argv[2:]):
@@ -61,6 +69,7 @@ def main():
             "netpbm.rgb": netpbm(path),
             "magick.rgb": magick(path, "rgb"),
             "magick.rgba": magick(path, "rgba") if has_fourth_plane else None,
+            "gm.rgb": graphicsmagick(path),
         }
         for suffix, data in dumps.items():
             if data is not None:

@@ -1,10 +1,10 @@
 // Run planning: noise inside a colour's reach joins one run, real edges and lone details that
 // are worth their bytes stay, and the plan never costs more than the nearest mapping. The dense
 // planner for small palettes must find the cheapest plan there is.
-#include "RunPlanner.h"
-#include "DenseRunPlanner.h"
+#include "runs/RunPlanner.h"
 #include "nconv/PcxEncoder.h"
 #include "nconv/Quantize.h"
+#include "runs/DenseRunPlanner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The palette stage on colours whose best palette is known, and the worker team every stage
 // shares its work through.
-#include "CentreNeighbours.h"
-#include "WorkerTeam.h"
 #include "nconv/Quantize.h"
+#include "nearest/CentreNeighbours.h"
+#include "workers/WorkerTeam.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,17 @@
+// Floyd-Steinberg error diffusion onto a palette.
+#pragma once
+
+#include "nconv/Image.h"
+#include "nearest/NearestEntryFinder.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace nconv::quant {
+
+/// Maps image onto palette with its error diffused to the pixels not yet mapped, into indices
+/// (one per pixel); finder is built over palette.
+void remapDithered(const RgbImage& image, const std::vector<Rgb>& palette,
+                   const NearestEntryFinder& finder, std::vector<std::uint8_t>& indices);
+
+} // namespace nconv::quant

@@ -1,0 +1,200 @@
+// Each k-means centre's nearest other centres, sorted by distance: a colour near its current
+// centre can only be nearer to centres close to that one, so a search through this short list
+// replaces most scans of the whole palette.
+#pragma once
+
+#include "workers/WorkerTeam.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace nconv::quant {
+
+class CentreNeighbours {
+public:
+    struct Result {
+        bool found = false; ///< false: the list was too short to be sure; search everything
+        unsigned index = 0;
+        double distance = 0.0;    ///< squared, to the nearest centre
+        double secondBound = 0.0; ///< squared, at most the distance to the second-nearest
+    };
+
+    /// Builds the lists, a batch of centres per job on team.
+    void reset(const std::vector<std::array<double, 3>>& centres, WorkerTeam& team) {
+        m_centres = &centres;
+        const std::size_t count = centres.size();
+        if (count == 0) {
+            m_listLength = 0;
+            return;
+        }
+        m_listLength = std::min(kListLength, count - 1);
+        m_lists.resize(count * m_listLength);
+        m_beyondList.assign(count, std::numeric_limits<double>::infinity());
+        m_scratch.resize(team.size());
+        const std::size_t jobs = (count + kCentresPerJob - 1) / kCentresPerJob;
+        team.run(jobs, [&](std::size_t job, unsigned worker) {
+            Scratch& scratch = m_scratch[worker];
+            const std::size_t end = std::min(count, (job + 1) * kCentresPerJob);
+            for (std::size_t a = job * kCentresPerJob; a < end; ++a) {
+                listNeighbours(centres, a, scratch);
+            }
+        });
+    }
+
+    /// Half the distance from each centre to its nearest other one, as the lists know it.
+    [[nodiscard]] std::vector<double> halfGaps() const {
+        const std::size_t count = m_beyondList.size();
+        std::vector<double> gaps(count, std::numeric_limits<double>::infinity());
+        if (m_listLength > 0) {
+            for (std::size_t k = 0; k < count; ++k) {
+                gaps[k] = m_lists[k * m_listLength].distance / 2.0;
+            }
+        }
+        return gaps;
+    }
+
+    /// Per centre, the largest of moved over its listed neighbours: after the centres move by
+    /// moved, a colour's distance to a listed neighbour of its centre shrank by at most that.
+    [[nodiscard]] std::vector<double> largestListedMove(const std::vector<double>& moved) const {
+        const std::size_t count = m_beyondList.size();
+        std::vector<double> largest(count, 0.0);
+        for (std::size_t k = 0; k < count; ++k) {
+            const Neighbour* list = m_lists.data() + k * m_listLength;
+            for (std::size_t n = 0; n < m_listLength; ++n) {
+                largest[k] = std::max(largest[k], moved[list[n].index]);
+            }
+        }
+        return largest;
+    }
+
+    /// How far the nearest centre missing from centre k's list is from it (infinite when the
+    /// list holds every other centre).
+    [[nodiscard]] double beyondList(std::size_t k) const { return m_beyondList[k]; }
+
+    /// The nearest centre to position, searching the neighbours of own (the centre the colour
+    /// belonged to); ties go to the lower index. Distances are squared, as NearestEntrySearch's.
+    [[nodiscard]] Result nearestTwo(const std::array<double, 3>& position, unsigned own) const {
+        const std::vector<std::array<double, 3>>& centres = *m_centres;
+        const double ownSquared = squaredDistance(centres[own], position);
+        const double toOwn = std::sqrt(ownSquared);
+        Result result{true, own, ownSquared, std::numeric_limits<double>::infinity()};
+        const Neighbour* list = m_lists.data() + std::size_t{own} * m_listLength;
+        // The second bound changes on few neighbours; its square root is taken only then.
+        double stopBeyond = reachBeyond(result.secondBound);
+        for (std::size_t n = 0; n < m_listLength; ++n) {
+            const Neighbour& neighbour = list[n];
+            // Every centre from here on is at least neighbour.distance - toOwn away.
+            if (neighbour.distance - toOwn > stopBeyond) {
+                return result;
+            }
+            const double d = squaredDistance(centres[neighbour.index], position);
+            if (d < result.distance || (d == result.distance && neighbour.index < result.index)) {
+                result.secondBound = result.distance;
+                result.index = neighbour.index;
+                result.distance = d;
+                stopBeyond = reachBeyond(result.secondBound);
+            } else if (d < result.secondBound) {
+                result.secondBound = d;
+                stopBeyond = reachBeyond(result.secondBound);
+            }
+        }
+        const double reach = m_beyondList[own] - toOwn;
+        if (!beyond(reach, result.distance)) {
+            result.found = false;
+            return result;
+        }
+        result.secondBound = std::min(result.secondBound, reach * reach);
+        return result;
+    }
+
+private:
+    static constexpr std::size_t kListLength = 24;
+    // Enough work per job that handing jobs out costs little next to it.
+    static constexpr std::size_t kCentresPerJob = 32;
+    static constexpr double kSlack = 1e-9;
+
+    struct Neighbour {
+        double distance = 0.0;
+        unsigned index = 0;
+    };
+
+    static double squaredDistance(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+        const double dx = a[0] - b[0];
+        const double dy = a[1] - b[1];
+        const double dz = a[2] - b[2];
+        return dx * dx + dy * dy + dz * dz;
+    }
+    static double distanceBetween(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+        return std::sqrt(squaredDistance(a, b));
+    }
+    // True when a distance of at least reach is surely beyond squaredLimit; the slack keeps
+    // rounding from dropping an exact tie.
+    static bool beyond(double reach, double squaredLimit) {
+        return reach > reachBeyond(squaredLimit);
+    }
+    static double reachBeyond(double squaredLimit) {
+        return std::sqrt(squaredLimit) * (1.0 + kSlack) + kSlack;
+    }
+
+    struct Scratch {
+        std::vector<double> distances;
+        std::vector<Neighbour> nearest;
+        std::vector<double> nearestDistances;
+    };
+
+    // The distances to all other centres first, then the (m_listLength + 1)-th smallest as a
+    // cut, then those within the cut sorted by (distance, index), which orders them fully: the
+    // lists do not depend on the order the centres are visited in.
+    void listNeighbours(const std::vector<std::array<double, 3>>& centres, std::size_t a,
+                        Scratch& scratch) {
+        const std::size_t count = centres.size();
+        std::vector<double>& distances = scratch.distances;
+        distances.resize(count);
+        const std::array<double, 3>& centre = centres[a];
+        for (std::size_t b = 0; b < count; ++b) {
+            distances[b] = squaredDistance(centre, centres[b]);
+        }
+        // Itself, at distance zero, would take a place among the others; infinity keeps it out.
+        distances[a] = std::numeric_limits<double>::infinity();
+        const std::size_t kept = std::min(count - 1, m_listLength + 1);
+        double cut = std::numeric_limits<double>::infinity();
+        if (kept < count - 1) {
+            std::vector<double>& order = scratch.nearestDistances;
+            order.assign(distances.begin(), distances.end());
+            std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(kept - 1),
+                             order.end());
+            cut = order[kept - 1];
+        }
+        std::vector<Neighbour>& nearest = scratch.nearest;
+        nearest.clear();
+        for (std::size_t b = 0; b < count; ++b) {
+            if (b != a && distances[b] <= cut) {
+                nearest.push_back(Neighbour{distances[b], static_cast<unsigned>(b)});
+            }
+        }
+        std::sort(nearest.begin(), nearest.end(), [](const Neighbour& x, const Neighbour& y) {
+            return x.distance < y.distance || (x.distance == y.distance && x.index < y.index);
+        });
+        if (m_listLength < kept) {
+            m_beyondList[a] = std::sqrt(nearest[m_listLength].distance);
+        }
+        Neighbour* list = m_lists.data() + a * m_listLength;
+        for (std::size_t n = 0; n < m_listLength; ++n) {
+            list[n] = Neighbour{std::sqrt(nearest[n].distance), nearest[n].index};
+        }
+    }
+
+    const std::vector<std::array<double, 3>>* m_centres = nullptr;
+    std::size_t m_listLength = 0;
+    std::vector<Neighbour> m_lists;
+    std::vector<double> m_beyondList;
+    // One per worker, kept between resets.
+    std::vector<Scratch> m_scratch;
+};
+
+} // namespace nconv::quant

@@ -1,0 +1,126 @@
+// Coarse-to-fine palette search: variance splits and Lloyd iterations on tone-cell means, then
+// a few Lloyd iterations on the exact colours, each starting from its coarse cell's centre.
+#include "palette/CoarseToFine.h"
+
+#include "histogram/ToneCells.h"
+#include "palette/LloydRefiner.h"
+#include "palette/WuSplitter.h"
+
+#include <cstdint>
+
+namespace nconv::quant {
+
+namespace {
+
+// Below this many colours the full histogram is cheap enough to solve directly.
+constexpr std::size_t kCoarseFrom = 8192;
+// 32 tone cells per channel.
+constexpr int kCellBits = 5;
+
+constexpr LloydSettings kCoarseSettings{64, 5e-4};
+constexpr LloydSettings kFineSettings{6, 1e-3};
+
+std::size_t cellOf(const WeightedPoint& point) {
+    const auto cell = [](std::int32_t halfSteps) {
+        return static_cast<std::size_t>(toneCell(static_cast<unsigned>(halfSteps >> 1)));
+    };
+    return (cell(point.x) << (2 * kCellBits)) | (cell(point.y) << kCellBits) | cell(point.z);
+}
+
+struct CoarseHistogram {
+    std::vector<WeightedPoint> points;
+    /// For every fine point, the coarse point of its cell.
+    std::vector<std::uint32_t> coarseOf;
+};
+
+// Each cell's point sits at the weighted mean of its colours, rounded to a half step.
+CoarseHistogram coarsen(const std::vector<WeightedPoint>& points,
+                        const std::vector<std::uint32_t>& layoutWeights) {
+    constexpr std::uint32_t kNone = ~std::uint32_t{0};
+    std::vector<std::uint32_t> slotOfCell(std::size_t{1} << (3 * kCellBits), kNone);
+    struct Sums {
+        std::int64_t weight = 0;
+        std::int64_t x = 0;
+        std::int64_t y = 0;
+        std::int64_t z = 0;
+    };
+    std::vector<Sums> sums;
+    CoarseHistogram coarse;
+    coarse.coarseOf.reserve(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const WeightedPoint& point = points[i];
+        std::uint32_t& slot = slotOfCell[cellOf(point)];
+        if (slot == kNone) {
+            slot = static_cast<std::uint32_t>(sums.size());
+            sums.emplace_back();
+        }
+        Sums& cell = sums[slot];
+        const std::int64_t w = layoutWeights.empty() ? point.weight : layoutWeights[i];
+        cell.weight += w;
+        cell.x += w * point.x;
+        cell.y += w * point.y;
+        cell.z += w * point.z;
+        coarse.coarseOf.push_back(slot);
+    }
+    coarse.points.reserve(sums.size());
+    for (const Sums& cell : sums) {
+        const auto mean = [&](std::int64_t sum) {
+            return static_cast<std::int32_t>((2 * sum + cell.weight) / (2 * cell.weight));
+        };
+        // Cell weights can exceed 32 bits only for images far beyond the decoder's limit.
+        coarse.points.push_back(WeightedPoint{mean(cell.x), mean(cell.y), mean(cell.z),
+                                              static_cast<std::uint32_t>(cell.weight)});
+    }
+    return coarse;
+}
+
+} // namespace
+
+std::vector<std::array<double, 3>> findCoarseCentres(const std::vector<WeightedPoint>& cells,
+                                                     std::size_t targetCount, WorkerTeam& team) {
+    BoxSplit split = splitByVariance(cells, static_cast<int>(targetCount));
+    return refineByLloyd(cells, std::move(split.centres), split.boxOfPoint, targetCount, team,
+                         kCoarseSettings)
+        .centres;
+}
+
+std::vector<std::array<double, 3>> findCellCentres(const std::vector<WeightedPoint>& cells,
+                                                   const std::vector<std::uint32_t>& layoutWeights,
+                                                   std::size_t targetCount, WorkerTeam& team) {
+    if (layoutWeights.size() != cells.size()) {
+        return findCoarseCentres(cells, targetCount, team);
+    }
+    std::vector<WeightedPoint> laidOut = cells;
+    for (std::size_t i = 0; i < laidOut.size(); ++i) {
+        laidOut[i].weight = layoutWeights[i];
+    }
+    BoxSplit split = splitByVariance(laidOut, static_cast<int>(targetCount));
+    LloydResult layout = refineByLloyd(laidOut, std::move(split.centres), split.boxOfPoint,
+                                       targetCount, team, kCoarseSettings);
+    return refineByLloyd(cells, std::move(layout.centres), layout.assignment, targetCount, team,
+                         kFineSettings)
+        .centres;
+}
+
+LloydResult findCentres(const std::vector<WeightedPoint>& points, std::size_t targetCount,
+                        WorkerTeam& team, const std::vector<std::uint32_t>& layoutWeights) {
+    const int boxes = static_cast<int>(targetCount);
+    if (points.size() < kCoarseFrom) {
+        BoxSplit split = splitByVariance(points, boxes);
+        return refineByLloyd(points, std::move(split.centres), split.boxOfPoint, targetCount, team);
+    }
+    const CoarseHistogram coarse = coarsen(points, layoutWeights);
+    if (targetCount <= kCoarseOnlyUpTo) {
+        return LloydResult{findCoarseCentres(coarse.points, targetCount, team), {}, {}};
+    }
+    BoxSplit split = splitByVariance(coarse.points, boxes);
+    LloydResult rough = refineByLloyd(coarse.points, std::move(split.centres), split.boxOfPoint,
+                                      targetCount, team, kCoarseSettings);
+    std::vector<std::uint8_t> hints(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        hints[i] = rough.assignment[coarse.coarseOf[i]];
+    }
+    return refineByLloyd(points, std::move(rough.centres), hints, targetCount, team, kFineSettings);
+}
+
+} // namespace nconv::quant

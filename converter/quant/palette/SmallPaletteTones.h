@@ -1,0 +1,33 @@
+// How the cells of a small palette's search are spaced and weighed. With a few entries the
+// squared error of gamma-coded values spends them on the middle tones: faint structure in the
+// dark merges into one entry, and the few brightest pixels (stars, a lit window, a planet) take
+// the colour of a dim grey. Both show more to the eye than the squared error says.
+#pragma once
+
+#include "histogram/CellMeans.h"
+
+#include <array>
+#include <vector>
+
+namespace nconv::quant {
+
+/// True when at least 40 % of the pixels have no channel above 24: a dark field, where the
+/// adjustments below pay (on other photographs they cost as much SSIM as they won Butteraugli).
+[[nodiscard]] bool isMostlyDark(const CellPoints& cells);
+
+/// How much of the byte price of run planning a dark field's palette pays: the full price
+/// flattened its faint texture again (the worst photo 0.016 SSIM below its peers, 0.007 with
+/// 0.6 of it) for about 2 % fewer bytes.
+inline constexpr double kDarkFieldPriceScale = 0.6;
+
+/// Raises the layout weight of the brightest cells, those that hold the brightest 2 % of the
+/// pixels, three to five times with their brightness (the layout weights start from the counts
+/// when cells has none).
+void weighHighlights(CellPoints& cells);
+
+/// Moves the cells' coordinates (half steps) onto a scale that spreads the dark values and
+/// packs the light ones; centres found there come back with fromDarkSpreadScale.
+void toDarkSpreadScale(std::vector<WeightedPoint>& points);
+void fromDarkSpreadScale(std::vector<std::array<double, 3>>& centres);
+
+} // namespace nconv::quant

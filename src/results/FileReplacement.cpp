@@ -1,0 +1,162 @@
+// The new file's name is drawn at random and created exclusively, so it never opens a file or
+// link planted under that name, and two saves never share one.
+#include "results/FileReplacement.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <system_error>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace Results {
+
+namespace {
+
+int createNew(const std::filesystem::path& path) {
+#ifdef _WIN32
+    return ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                    _S_IREAD | _S_IWRITE);
+#else
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+#endif
+}
+
+} // namespace
+
+FileReplacement::FileReplacement(std::filesystem::path destination)
+    : m_destination(std::move(destination)) {
+    std::random_device seed;
+    std::mt19937_64 draw(seed());
+    for (int attempt = 0; attempt < 100 && m_handle < 0; ++attempt) {
+        std::filesystem::path name = ".";
+        name += m_destination.filename();
+        name += ".save-";
+        name += std::to_string(draw() % 100000000);
+        name += ".tmp";
+        m_temporary = m_destination;
+        m_temporary.replace_filename(name);
+        m_handle = createNew(m_temporary);
+        if (m_handle < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (m_handle < 0) {
+        fail();
+        m_temporary.clear();
+    }
+}
+
+FileReplacement::~FileReplacement() {
+    discard();
+}
+
+void FileReplacement::fail() {
+    m_error = std::strerror(errno);
+}
+
+void FileReplacement::discard() {
+    if (m_handle >= 0) {
+#ifdef _WIN32
+        ::_close(m_handle);
+#else
+        ::close(m_handle);
+#endif
+        m_handle = -1;
+    }
+    if (!m_temporary.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(m_temporary, ignored);
+        m_temporary.clear();
+    }
+}
+
+bool FileReplacement::write(const char* data, std::size_t size) {
+    while (size > 0) {
+#ifdef _WIN32
+        const int chunk = static_cast<int>(std::min<std::size_t>(size, 1 << 30));
+        const int written = ::_write(m_handle, data, static_cast<unsigned>(chunk));
+#else
+        const ssize_t written = ::write(m_handle, data, size);
+#endif
+        if (written <= 0) {
+            // A full disk takes part of a write without a word; only the write of the rest
+            // fails, and its reason is the one to give.
+            if (written == 0) {
+                errno = ENOSPC;
+            }
+            fail();
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool FileReplacement::commit(unsigned mode) {
+#ifdef _WIN32
+    (void)mode;
+    const bool closed = ::_close(m_handle) == 0;
+    m_handle = -1;
+    if (!closed) {
+        fail();
+        return false;
+    }
+    if (::MoveFileExW(m_temporary.c_str(), m_destination.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+        m_error = std::system_category().message(static_cast<int>(::GetLastError()));
+        return false;
+    }
+#else
+    // A file system without modes (FAT) refuses the change; the new file is then as private as
+    // it was made, or as the file system shows every file.
+    ::fchmod(m_handle, static_cast<mode_t>(mode));
+    // Some file systems only report a full disk when the data is flushed; some cannot flush.
+    if (::fsync(m_handle) != 0 && errno != EINVAL && errno != ENOTSUP && errno != ENOSYS) {
+        fail();
+        return false;
+    }
+    const bool closed = ::close(m_handle) == 0;
+    m_handle = -1;
+    if (!closed || ::rename(m_temporary.c_str(), m_destination.c_str()) != 0) {
+        fail();
+        return false;
+    }
+#endif
+    m_temporary.clear();
+    return true;
+}
+
+unsigned copyMode(const std::filesystem::path& source) {
+#ifdef _WIN32
+    (void)source;
+    return 0;
+#else
+    // The umask can only be read by setting it; the private one set meanwhile can only make a
+    // file another thread creates in that moment more private, never more open.
+    const mode_t umask = ::umask(077);
+    ::umask(umask);
+    const mode_t fresh = 0666 & ~umask;
+    struct stat status {};
+    if (::stat(source.c_str(), &status) != 0) {
+        return fresh & 0600;
+    }
+    return fresh & (0600 | (status.st_mode & 077));
+#endif
+}
+
+} // namespace Results

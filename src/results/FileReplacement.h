@@ -1,0 +1,45 @@
+// A file written in place of whatever its name holds. The bytes go to a new file beside the name,
+// renamed onto it once complete: the rename replaces the entry itself, so a link at the name goes
+// and whatever it leads to is never written, and the name never holds a partial file.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace Results {
+
+class FileReplacement {
+public:
+    /// Creates the new file beside destination, readable by its owner alone until committed;
+    /// isOpen() tells whether that worked and error() why not.
+    explicit FileReplacement(std::filesystem::path destination);
+    /// Removes the new file unless it was committed.
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    [[nodiscard]] bool isOpen() const { return m_handle >= 0; }
+    /// Writes all of data; false, with error() set, when the system refused some of it.
+    [[nodiscard]] bool write(const char* data, std::size_t size);
+    /// Gives the new file mode (permission bits; Windows has none), makes it durable and renames
+    /// it onto the destination; false, with error() set, when any step failed.
+    [[nodiscard]] bool commit(unsigned mode);
+    /// The system's reason for the last failure.
+    [[nodiscard]] const std::string& error() const { return m_error; }
+
+private:
+    void fail();
+    void discard();
+
+    std::filesystem::path m_destination;
+    std::filesystem::path m_temporary;
+    int m_handle = -1;
+    std::string m_error;
+};
+
+/// The mode for a copy of source: what a new file gets from the umask, and never open to more
+/// users than source is. A private source, or one that cannot be looked at, gives a private copy.
+[[nodiscard]] unsigned copyMode(const std::filesystem::path& source);
+
+} // namespace Results
