@@ -1,7 +1,7 @@
-// Both adjustments were measured at 16 colours on dark astronomy photographs: the highlight
-// weights alone gave the stars their entries (Butteraugli 4.75 to 3.80 over 24 photos) but took
-// the faint nebulae's steps (one photo 0.035 SSIM below its peers); the spread scale gives the
-// dark its steps back.
+// Both adjustments were measured at 16 colours on 24 dark astronomy photographs: the highlight
+// weights alone (twice as strong) gave the stars their entries (Butteraugli 4.75 to 3.80) but
+// took the faint nebulae's steps (one photo 0.035 SSIM below its peers); with the spread scale
+// and these weights, 4.40 and the worst photo 0.007 below.
 #include "palette/SmallPaletteTones.h"
 
 #include <algorithm>
