@@ -138,9 +138,13 @@ private slots:
         const QRegularExpression shape(QStringLiteral("^vornek[1-9]{8}\\.pcx$"));
         QVERIFY2(shape.match(QFileInfo(scratch).fileName()).hasMatch(), qPrintable(scratch));
         QCOMPARE(QFileInfo(scratch).absolutePath(), QDir(f.t.tempFolder()).absolutePath());
-        const QStringList expected = QStringList{QStringLiteral("-colors"), colours,
-                                                 QStringLiteral("-c"), QStringLiteral("1"),
-                                                 QStringLiteral("-o"), scratch, source} +
+        const QStringList expected = QStringList{QStringLiteral("-colors"),
+                                                 colours,
+                                                 QStringLiteral("-c"),
+                                                 QStringLiteral("1"),
+                                                 QStringLiteral("-o"),
+                                                 scratch,
+                                                 source} +
                                      additions +
                                      // One file: its converter may use both cores.
                                      QStringList{QStringLiteral("-threads"), QStringLiteral("2")};
