@@ -26,6 +26,13 @@ namespace Results {
 
 namespace {
 
+#ifndef _WIN32
+/// Some file systems only report a full disk when the data is flushed; some cannot flush.
+bool flushed(int handle) {
+    return ::fsync(handle) == 0 || errno == EINVAL || errno == ENOTSUP || errno == ENOSYS;
+}
+#endif
+
 int createNew(const std::filesystem::path& path) {
 #ifdef _WIN32
     return ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
@@ -125,8 +132,12 @@ bool FileReplacement::commit(unsigned mode) {
     // A file system without modes (FAT) refuses the change; the new file is then as private as
     // it was made, or as the file system shows every file.
     ::fchmod(m_handle, static_cast<mode_t>(mode));
-    // Some file systems only report a full disk when the data is flushed; some cannot flush.
-    if (::fsync(m_handle) != 0 && errno != EINVAL && errno != ENOTSUP && errno != ENOSYS) {
+    // An earlier copy at the name must not give way to one whose bytes never reached the disk,
+    // so a replacement is flushed first. A new name risks nothing of the user's: its flush is
+    // left to flushFolder, one for a whole save instead of one per file.
+    struct stat existing {};
+    const bool replacing = ::lstat(m_destination.c_str(), &existing) == 0;
+    if (replacing && !flushed(m_handle)) {
         fail();
         return false;
     }
@@ -139,6 +150,52 @@ bool FileReplacement::commit(unsigned mode) {
 #endif
     m_temporary.clear();
     return true;
+}
+
+FolderFlush::FolderFlush(const std::filesystem::path& folder) {
+#ifdef _WIN32
+    (void)folder;
+#else
+    // Opened before the first write into the folder, so that a late write error of any file
+    // written after it is still reported by the flush.
+    m_handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+}
+
+FolderFlush::~FolderFlush() {
+#ifndef _WIN32
+    if (m_handle >= 0) {
+        ::close(m_handle);
+    }
+#endif
+}
+
+bool FolderFlush::flush() {
+#ifdef _WIN32
+    // Every replacement was moved into place with MOVEFILE_WRITE_THROUGH.
+    return true;
+#else
+    if (m_handle < 0) {
+        m_error = std::strerror(errno);
+        return false;
+    }
+#ifdef __linux__
+    // One flush of the whole file system costs about what one file's does; it also reports a
+    // write that failed late (a full disk on a network or thin file system) after open above.
+    if (::syncfs(m_handle) != 0) {
+        m_error = std::strerror(errno);
+        return false;
+    }
+    return true;
+#else
+    ::sync();
+    if (!flushed(m_handle)) {
+        m_error = std::strerror(errno);
+        return false;
+    }
+    return true;
+#endif
+#endif
 }
 
 unsigned copyMode(const std::filesystem::path& source) {

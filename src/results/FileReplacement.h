@@ -22,8 +22,9 @@ public:
     [[nodiscard]] bool isOpen() const { return m_handle >= 0; }
     /// Writes all of data; false, with error() set, when the system refused some of it.
     [[nodiscard]] bool write(const char* data, std::size_t size);
-    /// Gives the new file mode (permission bits; Windows has none), makes it durable and renames
-    /// it onto the destination; false, with error() set, when any step failed.
+    /// Gives the new file mode (permission bits; Windows has none) and renames it onto the
+    /// destination, flushing it first when it replaces an entry; false, with error() set, when
+    /// any step failed. A new name is made durable by a FolderFlush.
     [[nodiscard]] bool commit(unsigned mode);
     /// The system's reason for the last failure.
     [[nodiscard]] const std::string& error() const { return m_error; }
@@ -34,6 +35,26 @@ private:
 
     std::filesystem::path m_destination;
     std::filesystem::path m_temporary;
+    int m_handle = -1;
+    std::string m_error;
+};
+
+/// Makes every file written into a folder durable at once: the new names a save made are not
+/// flushed one by one (FileReplacement flushes only what replaces an earlier file).
+class FolderFlush {
+public:
+    /// Open it before the first file is written into folder.
+    explicit FolderFlush(const std::filesystem::path& folder);
+    ~FolderFlush();
+    FolderFlush(const FolderFlush&) = delete;
+    FolderFlush& operator=(const FolderFlush&) = delete;
+
+    /// False, with error() set, when the data could not be flushed or a write into the file
+    /// system failed after it was opened.
+    [[nodiscard]] bool flush();
+    [[nodiscard]] const std::string& error() const { return m_error; }
+
+private:
     int m_handle = -1;
     std::string m_error;
 };

@@ -87,6 +87,7 @@ void Form2::PushButton6_Click() {
         handler.step(132, [] {});
     }
     handler.step(134, [&] {
+        saver.finish();
         m_services.dialogs.messageBox(this, tr("Done."), Constants::kAppTitle, Dialogs::Icon::None,
                                       Dialogs::Buttons::Ok);
     });

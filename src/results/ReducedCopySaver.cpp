@@ -103,6 +103,10 @@ void ReducedCopySaver::save(const QString& scratchPath, const QString& destinati
         }
     }
 
+    const QString folder = entry.absolutePath();
+    if (!m_flushes.contains(folder)) {
+        m_flushes.emplace(folder, std::make_unique<FolderFlush>(systemPath(folder)));
+    }
     FileReplacement output(target);
     const auto cannotWrite = [&] {
         return Failure(QStringLiteral("Cannot write %1: %2")
@@ -135,6 +139,15 @@ void ReducedCopySaver::save(const QString& scratchPath, const QString& destinati
     }
     if (const auto saved = entryIdentity(destination)) {
         m_saved.insert(*saved);
+    }
+}
+
+void ReducedCopySaver::finish() {
+    for (auto& [folder, flush] : m_flushes) {
+        if (!flush->flush()) {
+            throw Failure(QStringLiteral("Cannot write the copies in %1: %2")
+                              .arg(native(folder), QString::fromStdString(flush->error())));
+        }
     }
 }
 

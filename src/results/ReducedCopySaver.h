@@ -4,11 +4,14 @@
 #pragma once
 
 #include "results/FileIdentity.h"
+#include "results/FileReplacement.h"
 
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -26,6 +29,10 @@ public:
     /// the cause, when the copy is refused or fails; the destination is then as it was.
     void save(const QString& scratchPath, const QString& destination, const QString& sourcePath);
 
+    /// Makes every copy saved so far durable. Throws Failure when that fails, or when a write
+    /// into one of the folders failed late: the copies there may then be incomplete.
+    void finish();
+
 private:
     /// The identity of the entry at path itself (a link there is not followed), taken through
     /// the spelling its folder lists.
@@ -36,6 +43,8 @@ private:
     std::set<FileIdentity> m_saved;
     /// The names each folder looked at lists, kept for the save so that a folder is read once.
     QHash<QString, QSet<QString>> m_listings;
+    /// One per folder saved into, opened before its first copy.
+    std::map<QString, std::unique_ptr<FolderFlush>> m_flushes;
 };
 
 } // namespace Results
