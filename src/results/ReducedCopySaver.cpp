@@ -41,10 +41,12 @@ ReducedCopySaver::ReducedCopySaver(const QStringList& sourcePaths) {
 }
 
 std::optional<FileIdentity> ReducedCopySaver::entryIdentity(const QString& path) {
-    if (!fileIdentity(systemPath(path), LinkAtPath::Own)) {
+    const std::optional<FileIdentity> asked = fileIdentity(systemPath(path), LinkAtPath::Own);
+    if (!asked) {
         return std::nullopt;
     }
-    return fileIdentity(systemPath(listedSpelling(path)), LinkAtPath::Own);
+    const QString listed = listedSpelling(path);
+    return listed == path ? asked : fileIdentity(systemPath(listed), LinkAtPath::Own);
 }
 
 // A file system that ignores letter case finds "Logo.pcx" when asked for "LOGO.PCX". Most give
@@ -88,11 +90,12 @@ void ReducedCopySaver::save(const QString& scratchPath, const QString& destinati
     }
 
     QFile input(scratchPath);
-    if (!QFileInfo(scratchPath).isFile() || !input.open(QIODevice::ReadOnly)) {
+    if (!QFileInfo(scratchPath).isFile() ||
+        !input.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         throw Failure(QStringLiteral("File not found: %1").arg(native(scratchPath)));
     }
     const QFileInfo entry(destination);
-    if (!entry.isSymLink()) {
+    if (existing && !entry.isSymLink()) {
         if (entry.isDir()) {
             throw Failure(QStringLiteral("%1 is a folder; nothing is written there.")
                               .arg(native(destination)));
@@ -115,27 +118,28 @@ void ReducedCopySaver::save(const QString& scratchPath, const QString& destinati
     if (!output.isOpen()) {
         throw cannotWrite();
     }
-    constexpr qint64 kChunk = 1 << 20;
-    while (!input.atEnd()) {
-        const QByteArray chunk = input.read(kChunk);
-        if (chunk.isEmpty()) {
-            if (input.error() != QFileDevice::NoError) {
-                throw Failure(QStringLiteral("Cannot read %1: %2")
-                                  .arg(native(scratchPath), input.errorString()));
-            }
+    // Read straight into one buffer kept for the save: a save of thousands of small copies
+    // should cost about what copying them does.
+    m_buffer.resize(std::size_t{1} << 18);
+    for (;;) {
+        const qint64 count = input.read(m_buffer.data(), static_cast<qint64>(m_buffer.size()));
+        if (count < 0) {
+            throw Failure(
+                QStringLiteral("Cannot read %1: %2").arg(native(scratchPath), input.errorString()));
+        }
+        if (count == 0) {
             break;
         }
-        if (!output.write(chunk.constData(), static_cast<std::size_t>(chunk.size()))) {
+        if (!output.write(m_buffer.data(), static_cast<std::size_t>(count))) {
             throw cannotWrite();
         }
     }
     if (!output.commit(copyMode(systemPath(sourcePath)))) {
         throw cannotWrite();
     }
-    const QFileInfo written(destination);
-    const auto listing = m_listings.find(written.absolutePath());
+    const auto listing = m_listings.find(folder);
     if (listing != m_listings.end()) {
-        listing->insert(written.fileName());
+        listing->insert(entry.fileName());
     }
     if (const auto saved = entryIdentity(destination)) {
         m_saved.insert(*saved);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace Results {
 
@@ -45,6 +46,7 @@ private:
     QHash<QString, QSet<QString>> m_listings;
     /// One per folder saved into, opened before its first copy.
     std::map<QString, std::unique_ptr<FolderFlush>> m_flushes;
+    std::vector<char> m_buffer;
 };
 
 } // namespace Results
