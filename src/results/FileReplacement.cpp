@@ -46,8 +46,8 @@ int createNew(const std::filesystem::path& path) {
 
 FileReplacement::FileReplacement(std::filesystem::path destination)
     : m_destination(std::move(destination)) {
-    std::random_device seed;
-    std::mt19937_64 draw(seed());
+    // Seeded once per thread: a save of thousands of copies draws thousands of names.
+    thread_local std::mt19937_64 draw(std::random_device{}());
     for (int attempt = 0; attempt < 100 && m_handle < 0; ++attempt) {
         std::filesystem::path name = ".";
         name += m_destination.filename();
