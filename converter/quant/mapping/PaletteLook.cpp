@@ -24,14 +24,25 @@ constexpr double kHighlightShare = 0.01;
 constexpr double kMostErrorGrowth = 1.03;
 constexpr double kMostSsimDrop = 0.015;
 
-struct Moments {
-    double a = 0.0;
-    double b = 0.0;
-    double aa = 0.0;
-    double bb = 0.0;
-    double ab = 0.0;
+struct PaletteLook {
+    /// Of the nearest mapping, per pixel.
+    double meanSquaredError = 0.0;
+    /// SSIM of R, G and B over 8x8 blocks, averaged: how much local structure survives.
+    double blockSsim = 0.0;
+    /// Root mean squared luma error over the brightest 1 % of the pixels: whether stars and
+    /// other small bright subjects keep their brightness.
+    double highlightError = 0.0;
+};
 
-    void add(double x, double y) {
+// Sums over one block, exact in integers (64 pixels of 8 bits fit easily).
+struct Moments {
+    std::int32_t a = 0;
+    std::int32_t b = 0;
+    std::int32_t aa = 0;
+    std::int32_t bb = 0;
+    std::int32_t ab = 0;
+
+    void add(std::int32_t x, std::int32_t y) {
         a += x;
         b += y;
         aa += x * x;
@@ -115,23 +126,42 @@ PaletteLook lookAt(const RgbImage& image, const std::vector<Rgb>& palette, int h
     return look;
 }
 
-} // namespace
-
-PaletteLook lookOf(const RgbImage& image, const std::vector<Rgb>& palette, WorkerTeam& team) {
-    return lookAt(image, palette, highlightLevel(image), team);
+// Every other block of every other row of blocks, side by side: a quarter of the pixels, spread
+// over the whole picture, in blocks that stay whole.
+RgbImage sampledBlocks(const RgbImage& image) {
+    const std::size_t columns = (image.width / kBlockSide + 1) / 2;
+    const std::size_t rows = (image.height / kBlockSide + 1) / 2;
+    RgbImage sample;
+    sample.width = static_cast<std::uint32_t>(columns * kBlockSide);
+    sample.height = static_cast<std::uint32_t>(rows * kBlockSide);
+    sample.pixels.resize(std::size_t{sample.width} * sample.height * 3);
+    std::uint8_t* out = sample.pixels.data();
+    for (std::size_t row = 0; row < rows; ++row) {
+        for (std::size_t y = 0; y < kBlockSide; ++y) {
+            const std::uint8_t* line =
+                image.pixels.data() + (2 * row * kBlockSide + y) * std::size_t{image.width} * 3;
+            for (std::size_t column = 0; column < columns; ++column) {
+                out = std::copy_n(line + 2 * column * kBlockSide * 3, kBlockSide * 3, out);
+            }
+        }
+    }
+    return sample;
 }
+
+} // namespace
 
 std::size_t bestLooking(const RgbImage& image, const std::vector<std::vector<Rgb>>& candidates,
                         WorkerTeam& team) {
     if (candidates.size() < 2) {
         return 0;
     }
-    const int highlight = highlightLevel(image);
+    const RgbImage sample = sampledBlocks(image);
+    const int highlight = highlightLevel(sample);
     std::vector<PaletteLook> looks;
     looks.reserve(candidates.size());
     double bestSsim = -1.0;
     for (const std::vector<Rgb>& palette : candidates) {
-        looks.push_back(lookAt(image, palette, highlight, team));
+        looks.push_back(lookAt(sample, palette, highlight, team));
         bestSsim = std::max(bestSsim, looks.back().blockSsim);
     }
     std::size_t chosen = 0;
