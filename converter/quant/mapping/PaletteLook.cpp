@@ -1,6 +1,6 @@
-// Measured against Butteraugli and SSIM on 15 dark astronomy photographs at 16 and 4 colours:
-// the highlight error ranks Butteraugli among palettes of similar SSIM, and block SSIM tracks
-// the benchmark's Gaussian-window SSIM within about 0.01.
+// Measured against Butteraugli and SSIM on dark astronomy photographs at 16 and 4 colours: the
+// highlight error ranks Butteraugli among palettes of similar SSIM, and block SSIM ranks one
+// photo's palettes much as the Gaussian-window SSIM does (its values run up to 0.05 higher).
 #include "mapping/PaletteLook.h"
 
 #include "mapping/SmallPaletteMapping.h"
