@@ -8,9 +8,11 @@
 #include "histogram/Histogram.h"
 #include "importance/PixelImportance.h"
 #include "mapping/HistogramRemap.h"
+#include "mapping/PaletteLook.h"
 #include "mapping/Remap.h"
 #include "palette/CoarseToFine.h"
 #include "palette/Palette.h"
+#include "palette/SmallPaletteCandidates.h"
 #include "palette/SmallPaletteTones.h"
 #include "runs/BytePrice.h"
 #include "workers/WorkerTeam.h"
@@ -42,10 +44,21 @@ IndexedImage reduceByCellMeans(const RgbImage& image, std::size_t limit,
     const bool laidOutByFlatness = limit > kMostLaidOutByCount;
     const quant::CellPoints cells = quant::cellMeans(
         image, laidOutByFlatness ? quant::importanceOf(image, team) : quant::ImportanceMap{}, team);
-    // At four entries the dark-field adjustments lost more SSIM in the dark than they won in
-    // Butteraugli, so there the squared error alone still decides.
-    const bool darkField = laidOutByFlatness && quant::isMostlyDark(cells);
-    const std::vector<Rgb> palette = quant::choosePaletteFromCells(cells, limit, team, darkField);
+    // A dark field's entries go to its stars or to steps in its faint nebulae, and no single
+    // layout suits every photograph (one rule cost up to 0.1 SSIM on one while winning
+    // Butteraugli on others), so several are mapped and compared. The candidates are judged by
+    // their nearest mapping, which a dithered image does not get; at four entries it then keeps
+    // the squared error alone.
+    const bool mostlyDark = quant::isMostlyDark(cells);
+    const bool darkField = laidOutByFlatness && mostlyDark;
+    std::vector<Rgb> palette;
+    if (mostlyDark && !options.dither) {
+        std::vector<std::vector<Rgb>> candidates =
+            quant::darkFieldCandidates(cells, limit, team, darkField);
+        palette = std::move(candidates[quant::bestLooking(image, candidates, team)]);
+    } else {
+        palette = quant::choosePaletteFromCells(cells, limit, team, darkField);
+    }
     const double share =
         bytePriceShare(options, palette.size()) * (darkField ? quant::kDarkFieldPriceScale : 1.0);
     return quant::remapImage(image, palette, options.dither, share, team);

@@ -15,9 +15,7 @@ namespace nconv::quant {
 namespace {
 
 constexpr double kHighlightShare = 0.02;
-constexpr double kHighlightBoost = 4.0;
 // Exponent and offset of the spread scale, on values from 0 to 1.
-constexpr double kSpreadExponent = 0.85;
 constexpr double kSpreadOffset = 0.02;
 constexpr double kFullScale = 510.0;
 
@@ -25,11 +23,11 @@ double lightnessOf(const WeightedPoint& point) {
     return 0.3 * point.x + 0.59 * point.y + 0.11 * point.z;
 }
 
-double spreadFloor() {
-    return std::pow(kSpreadOffset, kSpreadExponent);
+double spreadFloor(double exponent) {
+    return std::pow(kSpreadOffset, exponent);
 }
-double spreadRange() {
-    return std::pow(1.0 + kSpreadOffset, kSpreadExponent) - spreadFloor();
+double spreadRange(double exponent) {
+    return std::pow(1.0 + kSpreadOffset, exponent) - spreadFloor(exponent);
 }
 
 } // namespace
@@ -47,7 +45,7 @@ bool isMostlyDark(const CellPoints& cells) {
     return total > 0 && 5 * dark >= 2 * total;
 }
 
-void weighHighlights(CellPoints& cells) {
+void weighHighlights(CellPoints& cells, double boost) {
     if (cells.layoutWeights.size() != cells.points.size()) {
         cells.layoutWeights.clear();
         for (const WeightedPoint& point : cells.points) {
@@ -80,19 +78,19 @@ void weighHighlights(CellPoints& cells) {
             continue;
         }
         const double brightness = std::min(1.0, 2.0 * (lightness - threshold) / span + 0.5);
-        const double raised = cells.layoutWeights[i] * (1.0 + kHighlightBoost * brightness);
+        const double raised = cells.layoutWeights[i] * (1.0 + boost * brightness);
         cells.layoutWeights[i] =
             static_cast<std::uint32_t>(std::min(raised, static_cast<double>(UINT32_MAX)));
     }
 }
 
-void toDarkSpreadScale(std::vector<WeightedPoint>& points) {
-    const double floor = spreadFloor();
-    const double range = spreadRange();
+void toDarkSpreadScale(std::vector<WeightedPoint>& points, double exponent) {
+    const double floor = spreadFloor(exponent);
+    const double range = spreadRange(exponent);
     const auto spread = [&](std::int32_t halfSteps) {
         const double value = halfSteps / kFullScale + kSpreadOffset;
         return static_cast<std::int32_t>(
-            std::lround(kFullScale * (std::pow(value, kSpreadExponent) - floor) / range));
+            std::lround(kFullScale * (std::pow(value, exponent) - floor) / range));
     };
     for (WeightedPoint& point : points) {
         point.x = spread(point.x);
@@ -101,13 +99,13 @@ void toDarkSpreadScale(std::vector<WeightedPoint>& points) {
     }
 }
 
-void fromDarkSpreadScale(std::vector<std::array<double, 3>>& centres) {
-    const double floor = spreadFloor();
-    const double range = spreadRange();
+void fromDarkSpreadScale(std::vector<std::array<double, 3>>& centres, double exponent) {
+    const double floor = spreadFloor(exponent);
+    const double range = spreadRange(exponent);
     for (std::array<double, 3>& centre : centres) {
         for (double& coordinate : centre) {
             const double spread = std::max(0.0, coordinate / kFullScale * range + floor);
-            coordinate = kFullScale * (std::pow(spread, 1.0 / kSpreadExponent) - kSpreadOffset);
+            coordinate = kFullScale * (std::pow(spread, 1.0 / exponent) - kSpreadOffset);
         }
     }
 }

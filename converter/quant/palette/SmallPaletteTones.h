@@ -21,13 +21,18 @@ namespace nconv::quant {
 inline constexpr double kDarkFieldPriceScale = 0.6;
 
 /// Raises the layout weight of the brightest cells, those that hold the brightest 2 % of the
-/// pixels, three to five times with their brightness (the layout weights start from the counts
-/// when cells has none).
-void weighHighlights(CellPoints& cells);
+/// pixels, 1 + boost / 2 to 1 + boost times with their brightness (the layout weights start from
+/// the counts when cells has none).
+void weighHighlights(CellPoints& cells, double boost = 4.0);
+
+/// The exponent of the spread scale that dark fields' palettes of 5 to 16 entries are laid out
+/// on; smaller exponents spread the dark further.
+inline constexpr double kDarkSpreadExponent = 0.85;
 
 /// Moves the cells' coordinates (half steps) onto a scale that spreads the dark values and
 /// packs the light ones; centres found there come back with fromDarkSpreadScale.
-void toDarkSpreadScale(std::vector<WeightedPoint>& points);
-void fromDarkSpreadScale(std::vector<std::array<double, 3>>& centres);
+void toDarkSpreadScale(std::vector<WeightedPoint>& points, double exponent = kDarkSpreadExponent);
+void fromDarkSpreadScale(std::vector<std::array<double, 3>>& centres,
+                         double exponent = kDarkSpreadExponent);
 
 } // namespace nconv::quant

@@ -122,17 +122,38 @@ TEST(Quantize, ClampsTheColourCountIntoRange) {
     EXPECT_LE(quantize(image, {100000, false, 1}).palette.size(), 256u);
 }
 
+// Mostly near-black sky with faint noise and a few bright stars: small palettes for it are
+// picked among several candidates.
+RgbImage makeStarField(std::uint32_t width, std::uint32_t height, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> faint(0, 30);
+    std::uniform_int_distribution<int> star(0, 199);
+    return makeImage(width, height, [&](std::uint32_t x, std::uint32_t) {
+        if (star(random) == 0) {
+            return Rgb{250, 245, 230};
+        }
+        const auto level = static_cast<std::uint8_t>(faint(random) * x / width);
+        return Rgb{level, static_cast<std::uint8_t>(level / 2), static_cast<std::uint8_t>(level)};
+    });
+}
+
 TEST(Quantize, SameBytesForEveryThreadCountAndRun) {
-    // Large enough that every stage splits its work into several jobs.
-    const RgbImage image = makeNoisyGradient(300, 150, 11);
-    for (const int maxColors : {4, 16, 256}) {
-        for (const bool dither : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "N=" << maxColors << " dither=" << dither);
-            const IndexedImage reference = quantize(image, {maxColors, dither, 1});
-            for (const unsigned threads : {1u, 2u, 4u}) {
-                const IndexedImage out = quantize(image, {maxColors, dither, threads});
-                EXPECT_EQ(out.palette, reference.palette) << threads << " threads";
-                EXPECT_EQ(out.indices, reference.indices) << threads << " threads";
+    // Large enough that every stage splits its work into several jobs; the star fields' sizes
+    // are no multiple of the blocks their palettes are judged on, one smaller than a block.
+    const std::vector<RgbImage> images{makeNoisyGradient(300, 150, 11), makeStarField(301, 157, 5),
+                                       makeStarField(7, 5, 6)};
+    for (const RgbImage& image : images) {
+        for (const int maxColors : {4, 16, 256}) {
+            for (const bool dither : {false, true}) {
+                SCOPED_TRACE(testing::Message() << image.width << "x" << image.height
+                                                << " N=" << maxColors << " dither=" << dither);
+                const IndexedImage reference = quantize(image, {maxColors, dither, 1});
+                expectWellFormed(reference, image, static_cast<std::size_t>(maxColors));
+                for (const unsigned threads : {2u, 4u}) {
+                    const IndexedImage out = quantize(image, {maxColors, dither, threads});
+                    EXPECT_EQ(out.palette, reference.palette) << threads << " threads";
+                    EXPECT_EQ(out.indices, reference.indices) << threads << " threads";
+                }
             }
         }
     }

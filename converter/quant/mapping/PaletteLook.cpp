@@ -1,0 +1,181 @@
+// Measured against Butteraugli and SSIM on dark astronomy photographs at 16 and 4 colours: the
+// highlight error ranks Butteraugli among palettes of similar SSIM, and block SSIM ranks one
+// photo's palettes much as the Gaussian-window SSIM does (its values run up to 0.05 higher).
+#include "mapping/PaletteLook.h"
+
+#include "mapping/SmallPaletteMapping.h"
+#include "nearest/PaddedPalette.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace nconv::quant {
+
+namespace {
+
+constexpr std::size_t kBlockSide = 8;
+constexpr double kBlockPixels = static_cast<double>(kBlockSide * kBlockSide);
+// SSIM's usual constants for 8-bit values.
+constexpr double kC1 = (0.01 * 255) * (0.01 * 255);
+constexpr double kC2 = (0.03 * 255) * (0.03 * 255);
+constexpr double kHighlightShare = 0.01;
+constexpr double kMostErrorGrowth = 1.03;
+constexpr double kMostSsimDrop = 0.015;
+
+struct PaletteLook {
+    /// Of the nearest mapping, per pixel.
+    double meanSquaredError = 0.0;
+    /// SSIM of R, G and B over 8x8 blocks, averaged: how much local structure survives.
+    double blockSsim = 0.0;
+    /// Root mean squared luma error over the brightest 1 % of the pixels: whether stars and
+    /// other small bright subjects keep their brightness.
+    double highlightError = 0.0;
+};
+
+// Sums over one block, exact in integers (64 pixels of 8 bits fit easily).
+struct Moments {
+    std::int32_t a = 0;
+    std::int32_t b = 0;
+    std::int32_t aa = 0;
+    std::int32_t bb = 0;
+    std::int32_t ab = 0;
+
+    void add(std::int32_t x, std::int32_t y) {
+        a += x;
+        b += y;
+        aa += x * x;
+        bb += y * y;
+        ab += x * y;
+    }
+    [[nodiscard]] double ssim() const {
+        const double ma = a / kBlockPixels;
+        const double mb = b / kBlockPixels;
+        const double va = aa / kBlockPixels - ma * ma;
+        const double vb = bb / kBlockPixels - mb * mb;
+        const double cov = ab / kBlockPixels - ma * mb;
+        return ((2 * ma * mb + kC1) * (2 * cov + kC2)) /
+               ((ma * ma + mb * mb + kC1) * (va + vb + kC2));
+    }
+};
+
+int lumaOf(const std::uint8_t* pixel) {
+    return (77 * pixel[0] + 150 * pixel[1] + 29 * pixel[2]) >> 8;
+}
+
+// The least luma of the brightest share of the pixels.
+int highlightLevel(const RgbImage& image) {
+    std::array<std::size_t, 256> counts{};
+    const std::size_t pixelCount = image.pixels.size() / 3;
+    for (std::size_t i = 0; i < pixelCount; ++i) {
+        ++counts[static_cast<std::size_t>(lumaOf(&image.pixels[i * 3]))];
+    }
+    const auto wanted = static_cast<std::size_t>(kHighlightShare * static_cast<double>(pixelCount));
+    std::size_t counted = 0;
+    int level = 255;
+    for (; level > 0; --level) {
+        counted += counts[static_cast<std::size_t>(level)];
+        if (counted > wanted) {
+            break;
+        }
+    }
+    return level;
+}
+
+PaletteLook lookAt(const RgbImage& image, const std::vector<Rgb>& palette, int highlight,
+                   WorkerTeam& team) {
+    const std::size_t width = image.width;
+    const std::size_t height = image.height;
+    std::vector<std::uint8_t> indices(width * height);
+    PaletteLook look;
+    const std::uint64_t error = remapSmallPalette(image, PaddedPalette(palette), indices, team);
+    look.meanSquaredError =
+        static_cast<double>(error) / static_cast<double>(std::max<std::size_t>(1, indices.size()));
+    double ssimSum = 0.0;
+    std::size_t blocks = 0;
+    double highlightSum = 0.0;
+    std::size_t highlightCount = 0;
+    for (std::size_t top = 0; top + kBlockSide <= height; top += kBlockSide) {
+        for (std::size_t left = 0; left + kBlockSide <= width; left += kBlockSide) {
+            std::array<Moments, 3> channels{};
+            for (std::size_t y = top; y < top + kBlockSide; ++y) {
+                for (std::size_t x = left; x < left + kBlockSide; ++x) {
+                    const std::size_t i = y * width + x;
+                    const std::uint8_t* source = &image.pixels[i * 3];
+                    const Rgb& entry = palette[indices[i]];
+                    const std::array<std::uint8_t, 3> mapped{entry.r, entry.g, entry.b};
+                    for (std::size_t c = 0; c < 3; ++c) {
+                        channels[c].add(source[c], mapped[c]);
+                    }
+                    const int sourceLuma = lumaOf(source);
+                    if (sourceLuma >= highlight) {
+                        const double gap = sourceLuma - lumaOf(mapped.data());
+                        highlightSum += gap * gap;
+                        ++highlightCount;
+                    }
+                }
+            }
+            ssimSum += (channels[0].ssim() + channels[1].ssim() + channels[2].ssim()) / 3.0;
+            ++blocks;
+        }
+    }
+    look.blockSsim = blocks > 0 ? ssimSum / static_cast<double>(blocks) : 1.0;
+    look.highlightError =
+        highlightCount > 0 ? std::sqrt(highlightSum / static_cast<double>(highlightCount)) : 0.0;
+    return look;
+}
+
+// Every other block of every other row of blocks, side by side: a quarter of the pixels, spread
+// over the whole picture, in blocks that stay whole.
+RgbImage sampledBlocks(const RgbImage& image) {
+    const std::size_t columns = (image.width / kBlockSide + 1) / 2;
+    const std::size_t rows = (image.height / kBlockSide + 1) / 2;
+    RgbImage sample;
+    sample.width = static_cast<std::uint32_t>(columns * kBlockSide);
+    sample.height = static_cast<std::uint32_t>(rows * kBlockSide);
+    sample.pixels.resize(std::size_t{sample.width} * sample.height * 3);
+    std::uint8_t* out = sample.pixels.data();
+    for (std::size_t row = 0; row < rows; ++row) {
+        for (std::size_t y = 0; y < kBlockSide; ++y) {
+            const std::uint8_t* line =
+                image.pixels.data() + (2 * row * kBlockSide + y) * std::size_t{image.width} * 3;
+            for (std::size_t column = 0; column < columns; ++column) {
+                out = std::copy_n(line + 2 * column * kBlockSide * 3, kBlockSide * 3, out);
+            }
+        }
+    }
+    return sample;
+}
+
+} // namespace
+
+std::size_t bestLooking(const RgbImage& image, const std::vector<std::vector<Rgb>>& candidates,
+                        WorkerTeam& team) {
+    if (candidates.size() < 2) {
+        return 0;
+    }
+    const RgbImage sample = sampledBlocks(image);
+    const int highlight = highlightLevel(sample);
+    std::vector<PaletteLook> looks;
+    looks.reserve(candidates.size());
+    double bestSsim = -1.0;
+    for (const std::vector<Rgb>& palette : candidates) {
+        looks.push_back(lookAt(sample, palette, highlight, team));
+        bestSsim = std::max(bestSsim, looks.back().blockSsim);
+    }
+    std::size_t chosen = 0;
+    bool found = false;
+    for (std::size_t k = 0; k < looks.size(); ++k) {
+        const bool closeEnough =
+            looks[k].meanSquaredError <= kMostErrorGrowth * looks[0].meanSquaredError &&
+            looks[k].blockSsim >= bestSsim - kMostSsimDrop;
+        if (closeEnough && (!found || looks[k].highlightError < looks[chosen].highlightError)) {
+            chosen = k;
+            found = true;
+        }
+    }
+    return chosen;
+}
+
+} // namespace nconv::quant

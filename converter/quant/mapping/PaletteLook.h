@@ -1,0 +1,21 @@
+// Which of a few small palettes looks best once mapped: cheap stand-ins, computed here, for the
+// measures the eye and the benchmarks use.
+#pragma once
+
+#include "nconv/Image.h"
+#include "workers/WorkerTeam.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace nconv::quant {
+
+/// The index of the candidate (1 to 32 entries each; at least one candidate) to keep, judged by
+/// its nearest mapping of a quarter of the image's 8x8 blocks: among those whose squared error
+/// is at most 3 % above the first's and whose block SSIM is within 0.015 of the best, the one
+/// that keeps the highlights best; ties go to the earlier.
+[[nodiscard]] std::size_t bestLooking(const RgbImage& image,
+                                      const std::vector<std::vector<Rgb>>& candidates,
+                                      WorkerTeam& team);
+
+} // namespace nconv::quant

@@ -1,0 +1,22 @@
+// A dark field's few entries can go to the stars, to deeper steps in the dark, or to the
+// squared error: no one rule wins on every photograph, so several palettes are laid out and
+// the mapping that looks best is kept (see PaletteLook).
+#pragma once
+
+#include "histogram/CellMeans.h"
+#include "nconv/Image.h"
+#include "workers/WorkerTeam.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace nconv::quant {
+
+/// Palettes of at most limit colours for the cells of a dark field (see isMostlyDark), the
+/// first the one choosePaletteFromCells gives with darkField set to firstAdjusted; identical
+/// palettes appear once.
+[[nodiscard]] std::vector<std::vector<Rgb>> darkFieldCandidates(const CellPoints& cells,
+                                                                std::size_t limit, WorkerTeam& team,
+                                                                bool firstAdjusted);
+
+} // namespace nconv::quant
