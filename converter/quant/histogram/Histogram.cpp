@@ -30,11 +30,10 @@ std::uint32_t packKey(const std::uint8_t* pixel, std::uint8_t channelMask) {
 using PartitionTables = std::array<PartitionTable, kPartitions>;
 
 // Counts pixels [begin, end) into tables, with their summed importance (their count when there
-// is no map): the colours of every partition, or with onlyPartition below kPartitions, only
-// those of that one. Runs of equal pixels within a row are looked up once, which makes flat and
-// upscaled images cheap.
+// is no map): only the colours of partitions [firstPartition, endPartition). Runs of equal pixels
+// within a row are looked up once, which makes flat and upscaled images cheap.
 bool countSlice(const RgbImage& image, const ImportanceMap& importance, std::uint8_t channelMask,
-                std::size_t begin, std::size_t end, unsigned onlyPartition,
+                std::size_t begin, std::size_t end, unsigned firstPartition, unsigned endPartition,
                 PartitionTables& tables) {
     if (begin >= end) {
         return true;
@@ -59,7 +58,7 @@ bool countSlice(const RgbImage& image, const ImportanceMap& importance, std::uin
             }
             const std::uint32_t hash = hashKey(key);
             const unsigned partition = hash >> (32 - kPartitionBits);
-            if (onlyPartition == kPartitions || partition == onlyPartition) {
+            if (partition >= firstPartition && partition < endPartition) {
                 std::uint32_t weight = 0;
                 for (std::size_t i = x; i < next; ++i) {
                     weight += weights[i / kBlockSide];
@@ -93,19 +92,23 @@ bool tryBuild(const RgbImage& image, const ImportanceMap& importance, int bitsPe
     }
     std::vector<char> fitted(std::max<std::size_t>(slices, kPartitions), 1);
     if (slices == 1) {
-        // One slice is counted a partition per job: every job reads all the pixels but adds
-        // only its own partition's colours, so the tables fill exactly as in one pass.
-        team.run(kPartitions, [&](std::size_t partition, unsigned) {
-            fitted[partition] = countSlice(image, importance, channelMask, 0, pixelCount,
-                                           static_cast<unsigned>(partition), sliceTables.front())
-                                    ? 1
-                                    : 0;
+        // One slice is counted by partition groups, a group per worker: every job reads all the
+        // pixels but adds only its own partitions' colours, so each table fills exactly as in
+        // one pass, whatever the grouping.
+        const unsigned groups = std::min(team.size(), kPartitions);
+        team.run(groups, [&](std::size_t group, unsigned) {
+            const auto first = static_cast<unsigned>(group * kPartitions / groups);
+            const auto end = static_cast<unsigned>((group + 1) * kPartitions / groups);
+            fitted[group] = countSlice(image, importance, channelMask, 0, pixelCount, first, end,
+                                       sliceTables.front())
+                                ? 1
+                                : 0;
         });
     } else {
         team.run(slices, [&](std::size_t slice, unsigned) {
             fitted[slice] =
                 countSlice(image, importance, channelMask, pixelCount * slice / slices,
-                           pixelCount * (slice + 1) / slices, kPartitions, sliceTables[slice])
+                           pixelCount * (slice + 1) / slices, 0, kPartitions, sliceTables[slice])
                     ? 1
                     : 0;
         });
