@@ -109,10 +109,13 @@ public:
         for (int iteration = 0; iteration < settings.maxIterations; ++iteration) {
             assign(iteration == 0);
             const double error = errorOfSums();
-            const bool reseeded = moveCentres();
             const bool settled =
                 error <= 0.0 || (iteration > 0 &&
                                  previousError - error <= previousError * settings.minRelativeGain);
+            // The centres returned sit at their colours' means: only moves followed by another
+            // pass overshoot.
+            const bool last = settled || iteration + 1 == settings.maxIterations;
+            const bool reseeded = moveCentres(last ? 1.0 : settings.overshoot);
             if (!reseeded && settled) {
                 break;
             }
@@ -205,10 +208,10 @@ private:
         return error;
     }
 
-    // Moves each centre to its cluster's mean, re-seeds empty and missing centres at the worst
-    // served colours, and loosens every colour's bounds by how far the centres went. True when
-    // centres were re-seeded.
-    bool moveCentres() {
+    // Moves each centre overshoot times its way to its cluster's mean, re-seeds empty and
+    // missing centres at the worst served colours, and loosens every colour's bounds by how far
+    // the centres went. True when centres were re-seeded.
+    bool moveCentres(double overshoot) {
         std::vector<double> moved(m_centres.size(), 0.0);
         std::vector<std::size_t> empty;
         for (std::size_t k = 0; k < m_centres.size(); ++k) {
@@ -218,11 +221,12 @@ private:
                 continue;
             }
             const auto weight = static_cast<double>(sums.weight);
-            const Centre mean{static_cast<double>(sums.x) / weight,
-                              static_cast<double>(sums.y) / weight,
-                              static_cast<double>(sums.z) / weight};
-            moved[k] = distanceBetween(m_centres[k], mean);
-            m_centres[k] = mean;
+            const Centre& from = m_centres[k];
+            const Centre to{from[0] + overshoot * (static_cast<double>(sums.x) / weight - from[0]),
+                            from[1] + overshoot * (static_cast<double>(sums.y) / weight - from[1]),
+                            from[2] + overshoot * (static_cast<double>(sums.z) / weight - from[2])};
+            moved[k] = distanceBetween(from, to);
+            m_centres[k] = to;
         }
         const std::size_t missing = m_targetCount - m_centres.size();
         const std::vector<std::size_t> seeds =
