@@ -92,24 +92,22 @@ public:
         const double toOwn = std::sqrt(ownSquared);
         Result result{true, own, ownSquared, std::numeric_limits<double>::infinity()};
         const Neighbour* list = m_lists.data() + std::size_t{own} * m_listLength;
-        // The second bound changes on few neighbours; its square root is taken only then.
-        double stopBeyond = reachBeyond(result.secondBound);
         for (std::size_t n = 0; n < m_listLength; ++n) {
             const Neighbour& neighbour = list[n];
-            // Every centre from here on is at least neighbour.distance - toOwn away.
-            if (neighbour.distance - toOwn > stopBeyond) {
+            // Every centre from here on is at least neighbour.distance - toOwn away. Compared
+            // squared, as beyond() would have it, so the loop takes no square roots.
+            const double past = neighbour.distance - toOwn - kSlack;
+            if (past > 0.0 && past * past > result.secondBound * kStretchSquared) {
                 return result;
             }
+            // Which of the two places the neighbour takes, if any, is hard to foresee; the
+            // updates are written so they need no branch.
             const double d = squaredDistance(centres[neighbour.index], position);
-            if (d < result.distance || (d == result.distance && neighbour.index < result.index)) {
-                result.secondBound = result.distance;
-                result.index = neighbour.index;
-                result.distance = d;
-                stopBeyond = reachBeyond(result.secondBound);
-            } else if (d < result.secondBound) {
-                result.secondBound = d;
-                stopBeyond = reachBeyond(result.secondBound);
-            }
+            const bool nearest =
+                d < result.distance || (d == result.distance && neighbour.index < result.index);
+            result.secondBound = nearest ? result.distance : std::min(result.secondBound, d);
+            result.index = nearest ? neighbour.index : result.index;
+            result.distance = nearest ? d : result.distance;
         }
         const double reach = m_beyondList[own] - toOwn;
         if (!beyond(reach, result.distance)) {
@@ -125,6 +123,7 @@ private:
     // Enough work per job that handing jobs out costs little next to it.
     static constexpr std::size_t kCentresPerJob = 32;
     static constexpr double kSlack = 1e-9;
+    static constexpr double kStretchSquared = (1.0 + kSlack) * (1.0 + kSlack);
 
     struct Neighbour {
         double distance = 0.0;
