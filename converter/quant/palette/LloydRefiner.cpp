@@ -1,6 +1,6 @@
-// Lloyd iterations with Hamerly's bounds: each colour keeps an upper bound on the distance to
-// its centre and a lower bound on the distance to every other one, so most colours skip the
-// search once the centres settle. Sums are integers, so the result does not depend on how the
+// Lloyd iterations with Hamerly's bounds: each colour keeps a lower bound on the distance to
+// every centre but its own, and one distance to its own centre per pass tells whether it must
+// search for a nearer one. Sums are integers, so the result does not depend on how the
 // colours were shared among threads.
 #include "palette/LloydRefiner.h"
 
@@ -125,9 +125,9 @@ public:
     }
 
 private:
-    // Points every colour at its nearest centre. The first pass searches for every colour and
-    // builds the sums; later passes only move the colours whose bounds no longer rule out a
-    // change, and adjust the sums by the moves.
+    // Points every colour at its nearest centre. The first pass builds the sums from the
+    // hinted centres; every pass then searches only for the colours whose bounds no longer rule
+    // out a change, and adjusts the sums by the moves.
     void assign(bool firstPass) {
         m_search.reset(m_centres, m_axis);
         // Lists pay off only when there are many more colours than centres to search for.
@@ -142,34 +142,38 @@ private:
         for (std::vector<ClusterSums>& sums : m_workerSums) {
             sums.assign(centreCount, ClusterSums{});
         }
+        m_workerQueues.resize(m_team.size());
         const std::size_t jobs = (m_points.size() + m_pointsPerJob - 1) / m_pointsPerJob;
         m_team.run(jobs, [&](std::size_t job, unsigned worker) {
             std::vector<ClusterSums>& sums = m_workerSums[worker];
-            const std::size_t end = std::min(m_points.size(), (job + 1) * m_pointsPerJob);
-            for (std::size_t i = job * m_pointsPerJob; i < end; ++i) {
+            std::vector<std::uint32_t>& queue = m_workerQueues[worker];
+            const std::size_t begin = job * m_pointsPerJob;
+            const std::size_t end = std::min(m_points.size(), begin + m_pointsPerJob);
+            // First every colour's distance to its centre, without branches: which colours
+            // need a search is hard to foresee, and a search for them goes in a queue.
+            queue.resize(end - begin);
+            std::size_t queued = 0;
+            for (std::size_t i = begin; i < end; ++i) {
                 const WeightedPoint& point = m_points[i];
                 const unsigned current = m_assignment[i];
+                const double toCentre = distanceBetween(m_centres[current], positionOf(point));
+                m_upper[i] = toCentre;
+                // Strictly inside half the gap the centre is the only nearest one, and every
+                // other centre is at least twice the gap minus this distance away; the other
+                // passes know more from the bounds the last search left.
+                const bool settled = firstPass ? toCentre < gaps[current]
+                                               : toCentre <= std::max(gaps[current], m_lower[i]);
                 if (firstPass) {
-                    // Strictly inside half the gap, the hinted centre is the only nearest one,
-                    // and every other centre is at least twice the gap minus this distance away.
-                    const double toHint = distanceBetween(m_centres[current], positionOf(point));
-                    if (toHint < gaps[current]) {
-                        m_upper[i] = toHint;
-                        m_lower[i] = 2.0 * gaps[current] - toHint;
-                        sums[current].add(point, 1);
-                        continue;
-                    }
-                } else {
-                    const double bound = std::max(gaps[current], m_lower[i]);
-                    if (m_upper[i] <= bound) {
-                        continue;
-                    }
-                    const Centre& centre = m_centres[current];
-                    m_upper[i] = distanceBetween(centre, positionOf(point));
-                    if (m_upper[i] <= bound) {
-                        continue;
-                    }
+                    m_lower[i] = 2.0 * gaps[current] - toCentre;
+                    sums[current].add(point, 1);
                 }
+                queue[queued] = static_cast<std::uint32_t>(i);
+                queued += settled ? 0 : 1;
+            }
+            for (std::size_t q = 0; q < queued; ++q) {
+                const std::size_t i = queue[q];
+                const WeightedPoint& point = m_points[i];
+                const unsigned current = m_assignment[i];
                 CentreNeighbours::Result match;
                 if (useNeighbours) {
                     match = m_neighbours.nearestTwo(positionOf(point), current);
@@ -180,9 +184,7 @@ private:
                 }
                 m_upper[i] = std::sqrt(match.distance);
                 m_lower[i] = std::sqrt(match.secondBound);
-                if (firstPass) {
-                    sums[match.index].add(point, 1);
-                } else if (match.index != current) {
+                if (match.index != current) {
                     sums[current].add(point, -1);
                     sums[match.index].add(point, 1);
                 }
@@ -277,7 +279,6 @@ private:
                     // A new centre can be anywhere: nothing is known about the distance to it.
                     m_lower[i] = grew ? 0.0 : m_lower[i] - anyMove;
                 }
-                m_upper[i] += moved[own];
             }
         });
         m_listsFresh = false;
@@ -294,9 +295,12 @@ private:
     // True while m_neighbours describes the centres before their latest move.
     bool m_listsFresh = false;
     std::vector<std::uint8_t> m_assignment;
+    // Per colour, its distance to its centre as the last pass found it.
     std::vector<double> m_upper;
     std::vector<double> m_lower;
     std::vector<std::vector<ClusterSums>> m_workerSums;
+    // Per worker, the colours of the job at hand that need a search.
+    std::vector<std::vector<std::uint32_t>> m_workerQueues;
     std::vector<ClusterSums> m_totals;
     std::size_t m_pointsPerJob;
 };
