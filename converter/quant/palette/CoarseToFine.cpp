@@ -21,8 +21,9 @@ constexpr LloydSettings kCoarseSettings{64, 5e-4};
 constexpr LloydSettings kFineSettings{6, 1e-3};
 // For many centres the passes stop long before the error settles; overshooting the means
 // gets further in fewer of them. Four exact passes at twice the step take off more error (on
-// photographs about 0.03 dB more) than six plain ones.
-constexpr LloydSettings kManyCoarseSettings{64, 5e-4, 1.5};
+// photographs about 0.03 dB more) than six plain ones. The exact passes move the centres far
+// more than the last few coarse ones would, so the coarse ones stop sooner.
+constexpr LloydSettings kManyCoarseSettings{64, 2e-3, 1.5};
 constexpr LloydSettings kManyExactSettings{4, 1e-3, 2.0};
 
 std::size_t cellOf(const WeightedPoint& point) {
