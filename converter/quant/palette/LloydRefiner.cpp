@@ -90,6 +90,33 @@ std::vector<std::size_t> worstServed(const std::vector<WeightedPoint>& points,
     return candidates;
 }
 
+// How far the latest move of the centres loosened every colour's lower bound. It is applied
+// when the colour is next visited, which spares a pass over all the colours per move.
+struct Loosening {
+    bool pending = false;
+    // With the lists of the old positions at hand, a colour's listed rivals loosen its bound
+    // by their own moves only; the unlisted ones are at least as far as the list's end, less
+    // the colour's distance to its centre, before they moved.
+    bool byLists = false;
+    // A new centre can be anywhere: nothing is known about the distance to it.
+    bool grew = false;
+    std::vector<double> listedMove;
+    std::vector<double> beyondList;
+    std::size_t farthest = 0;
+    double largest = 0.0;
+    double secondLargest = 0.0;
+
+    /// The lower bound of a colour at toOwn from its centre own, before the move.
+    [[nodiscard]] double loosened(double lower, double toOwn, std::size_t own) const {
+        const double anyMove = own == farthest ? secondLargest : largest;
+        if (byLists) {
+            const double unlisted = std::max(lower, beyondList[own] - toOwn);
+            return std::min(lower - listedMove[own], unlisted - anyMove);
+        }
+        return grew ? 0.0 : lower - anyMove;
+    }
+};
+
 class Refinement {
 public:
     Refinement(const std::vector<WeightedPoint>& points, std::vector<Centre> centres,
@@ -121,6 +148,7 @@ public:
             }
             previousError = error;
         }
+        settleLoosening();
         return LloydResult{std::move(m_centres), std::move(m_assignment), std::move(m_lower)};
     }
 
@@ -143,6 +171,8 @@ private:
             sums.assign(centreCount, ClusterSums{});
         }
         m_workerQueues.resize(m_team.size());
+        const bool loosen = m_loosening.pending;
+        m_loosening.pending = false;
         const std::size_t jobs = (m_points.size() + m_pointsPerJob - 1) / m_pointsPerJob;
         m_team.run(jobs, [&](std::size_t job, unsigned worker) {
             std::vector<ClusterSums>& sums = m_workerSums[worker];
@@ -156,6 +186,9 @@ private:
             for (std::size_t i = begin; i < end; ++i) {
                 const WeightedPoint& point = m_points[i];
                 const unsigned current = m_assignment[i];
+                if (loosen) {
+                    m_lower[i] = m_loosening.loosened(m_lower[i], m_upper[i], current);
+                }
                 const double toCentre = distanceBetween(m_centres[current], positionOf(point));
                 m_upper[i] = toCentre;
                 // Strictly inside half the gap the centre is the only nearest one, and every
@@ -200,6 +233,21 @@ private:
                 m_totals[k] += sums[k];
             }
         }
+    }
+
+    // Applies the latest move's loosening to the colours' bounds, which the result returns.
+    void settleLoosening() {
+        if (!m_loosening.pending) {
+            return;
+        }
+        m_loosening.pending = false;
+        const std::size_t jobs = (m_points.size() + m_pointsPerJob - 1) / m_pointsPerJob;
+        m_team.run(jobs, [&](std::size_t job, unsigned) {
+            const std::size_t end = std::min(m_points.size(), (job + 1) * m_pointsPerJob);
+            for (std::size_t i = job * m_pointsPerJob; i < end; ++i) {
+                m_lower[i] = m_loosening.loosened(m_lower[i], m_upper[i], m_assignment[i]);
+            }
+        });
     }
 
     [[nodiscard]] double errorOfSums() const {
@@ -247,40 +295,29 @@ private:
             }
         }
         // Every bound gets looser by the movement of the centres it refers to.
-        std::size_t farthest = 0;
-        double largest = 0.0;
-        double secondLargest = 0.0;
+        Loosening& loosening = m_loosening;
+        loosening.pending = true;
+        loosening.grew = grew;
+        loosening.byLists = m_listsFresh && !grew;
+        loosening.farthest = 0;
+        loosening.largest = 0.0;
+        loosening.secondLargest = 0.0;
         for (std::size_t k = 0; k < moved.size(); ++k) {
-            if (moved[k] > largest) {
-                secondLargest = largest;
-                largest = moved[k];
-                farthest = k;
-            } else if (moved[k] > secondLargest) {
-                secondLargest = moved[k];
+            if (moved[k] > loosening.largest) {
+                loosening.secondLargest = loosening.largest;
+                loosening.largest = moved[k];
+                loosening.farthest = k;
+            } else if (moved[k] > loosening.secondLargest) {
+                loosening.secondLargest = moved[k];
             }
         }
-        // With the lists of the old positions at hand, a colour's listed rivals loosen its bound
-        // by their own moves only; the unlisted ones are at least as far as the list's end,
-        // less the colour's distance to its centre, before they moved.
-        const bool byLists = m_listsFresh && !grew;
-        const std::vector<double> listedMove =
-            byLists ? m_neighbours.largestListedMove(moved) : std::vector<double>{};
-        const std::size_t jobs = (m_points.size() + m_pointsPerJob - 1) / m_pointsPerJob;
-        m_team.run(jobs, [&](std::size_t job, unsigned) {
-            const std::size_t end = std::min(m_points.size(), (job + 1) * m_pointsPerJob);
-            for (std::size_t i = job * m_pointsPerJob; i < end; ++i) {
-                const std::size_t own = m_assignment[i];
-                const double anyMove = own == farthest ? secondLargest : largest;
-                if (byLists) {
-                    const double unlisted =
-                        std::max(m_lower[i], m_neighbours.beyondList(own) - m_upper[i]);
-                    m_lower[i] = std::min(m_lower[i] - listedMove[own], unlisted - anyMove);
-                } else {
-                    // A new centre can be anywhere: nothing is known about the distance to it.
-                    m_lower[i] = grew ? 0.0 : m_lower[i] - anyMove;
-                }
+        if (loosening.byLists) {
+            loosening.listedMove = m_neighbours.largestListedMove(moved);
+            loosening.beyondList.resize(m_centres.size());
+            for (std::size_t k = 0; k < m_centres.size(); ++k) {
+                loosening.beyondList[k] = m_neighbours.beyondList(k);
             }
-        });
+        }
         m_listsFresh = false;
         return !seeds.empty();
     }
@@ -298,6 +335,7 @@ private:
     // Per colour, its distance to its centre as the last pass found it.
     std::vector<double> m_upper;
     std::vector<double> m_lower;
+    Loosening m_loosening;
     std::vector<std::vector<ClusterSums>> m_workerSums;
     // Per worker, the colours of the job at hand that need a search.
     std::vector<std::vector<std::uint32_t>> m_workerQueues;
