@@ -117,7 +117,8 @@ bool tryBuild(const RgbImage& image, const ImportanceMap& importance, int bitsPe
         return false;
     }
     PartitionTables& tables = sliceTables.front();
-    team.run(kPartitions, [&](std::size_t partition, unsigned) {
+    // A lone slice has nothing to add up, and waking the workers for nothing costs.
+    team.run(slices > 1 ? kPartitions : 0, [&](std::size_t partition, unsigned) {
         for (std::size_t slice = 1; slice < slices; ++slice) {
             sliceTables[slice][partition].forEach(
                 [&](std::uint32_t key, std::uint32_t count, std::uint32_t weight) {
