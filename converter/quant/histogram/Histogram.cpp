@@ -21,6 +21,9 @@ constexpr std::size_t kMaxEntriesPerPartition = std::size_t{1} << 16;
 // Below this many pixels a second slice saves less than adding its counts up costs.
 constexpr std::size_t kPixelsForTwoSlices = std::size_t{1} << 17;
 
+// Far enough for a slot to arrive from memory while the pixels before it are counted.
+constexpr std::size_t kPrefetchAhead = 16;
+
 std::uint32_t packKey(const std::uint8_t* pixel, std::uint8_t channelMask) {
     return (std::uint32_t{static_cast<std::uint8_t>(pixel[0] & channelMask)} << 16) |
            (std::uint32_t{static_cast<std::uint8_t>(pixel[1] & channelMask)} << 8) |
@@ -51,6 +54,13 @@ bool countSlice(const RgbImage& image, const ImportanceMap& importance, std::uin
         const std::size_t last = std::min(end - rowStart, std::size_t{image.width});
         std::size_t x = begin > rowStart ? begin - rowStart : 0;
         while (x < last) {
+            // The tables are far larger than the caches and colours land in them at random: the
+            // slot of a pixel a little further on is fetched while this one is counted.
+            if (rowStart + x + kPrefetchAhead < end) {
+                const std::uint32_t hash =
+                    hashKey(packKey(row + (x + kPrefetchAhead) * 3, channelMask));
+                tables[hash >> (32 - kPartitionBits)].prefetch(hash);
+            }
             const std::uint32_t key = packKey(row + x * 3, channelMask);
             std::size_t next = x + 1;
             while (next < last && packKey(row + next * 3, channelMask) == key) {
