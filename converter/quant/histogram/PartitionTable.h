@@ -57,6 +57,16 @@ public:
         return true;
     }
 
+    /// Starts loading the slot a colour of this hash would be looked up in first, so that a
+    /// lookup a few pixels later does not wait on memory.
+    void prefetch(std::uint32_t hash) const {
+#if defined(__GNUC__) || defined(__clang__)
+        __builtin_prefetch(m_slots.data() + slotIndex(hash));
+#else
+        (void)hash;
+#endif
+    }
+
     template <typename Visit>
     void forEach(Visit&& visit) const {
         for (const Slot& slot : m_slots) {
@@ -66,7 +76,9 @@ public:
         }
     }
 
-    [[nodiscard]] std::size_t size() const { return m_used; }
+    [[nodiscard]] std::size_t size() const {
+        return m_used;
+    }
 
 private:
     struct Slot {

@@ -19,6 +19,8 @@ namespace {
 
 constexpr std::size_t kColoursPerJob = 4096;
 constexpr std::size_t kPixelsPerJob = std::size_t{1} << 15;
+// Far enough for a slot to arrive from memory while the pixels before it are looked up.
+constexpr std::size_t kPrefetchAhead = 16;
 // Rounding a centre to whole bytes moves it by at most half a byte per channel.
 const double kRoundingStep = std::sqrt(3.0) / 2.0;
 // Keeps floating-point rounding in the bounds from calling a near tie certain.
@@ -52,6 +54,15 @@ public:
             slot = (slot + 1) & (m_slots.size() - 1);
         }
         m_slots[slot] = (std::uint64_t{key} << 16) | (std::uint64_t{index} + 1);
+    }
+
+    /// Starts loading the slot a lookup of key would read first.
+    void prefetch(std::uint32_t key) const {
+#if defined(__GNUC__) || defined(__clang__)
+        __builtin_prefetch(m_slots.data() + slotOf(key));
+#else
+        (void)key;
+#endif
     }
 
     /// The entry of a colour, or -1 when the colour is not in the table.
@@ -148,6 +159,11 @@ NearestMapping remapThroughHistogram(const RgbImage& image, const ColorHistogram
         std::uint8_t previousIndex = 0;
         bool hasPrevious = false;
         for (std::size_t i = job * kPixelsPerJob; i < end; ++i) {
+            // The table is far larger than the caches: the slot of a pixel a little further on
+            // is fetched while this one is looked up.
+            if (i + kPrefetchAhead < end) {
+                table.prefetch(keyOf(&image.pixels[(i + kPrefetchAhead) * 3]));
+            }
             const std::uint32_t key = keyOf(&image.pixels[i * 3]);
             if (!hasPrevious || key != previousKey) {
                 const int found = table.find(key);

@@ -36,12 +36,20 @@ public:
         m_lists.resize(count * m_listLength);
         m_beyondList.assign(count, std::numeric_limits<double>::infinity());
         m_scratch.resize(team.size());
+        const std::size_t kept = keptPerCentre(count);
+        const bool warm = m_kept.size() == count * kept;
+        m_kept.resize(count * kept);
         const std::size_t jobs = (count + kCentresPerJob - 1) / kCentresPerJob;
         team.run(jobs, [&](std::size_t job, unsigned worker) {
             Scratch& scratch = m_scratch[worker];
             const std::size_t end = std::min(count, (job + 1) * kCentresPerJob);
             for (std::size_t a = job * kCentresPerJob; a < end; ++a) {
-                listNeighbours(centres, a, scratch);
+                if (warm) {
+                    listNearKept(centres, a, scratch);
+                } else {
+                    listByInsertion(centres, a, scratch);
+                }
+                storeList(a, scratch);
             }
         });
     }
@@ -84,24 +92,22 @@ public:
         const double toOwn = std::sqrt(ownSquared);
         Result result{true, own, ownSquared, std::numeric_limits<double>::infinity()};
         const Neighbour* list = m_lists.data() + std::size_t{own} * m_listLength;
-        // The second bound changes on few neighbours; its square root is taken only then.
-        double stopBeyond = reachBeyond(result.secondBound);
         for (std::size_t n = 0; n < m_listLength; ++n) {
             const Neighbour& neighbour = list[n];
-            // Every centre from here on is at least neighbour.distance - toOwn away.
-            if (neighbour.distance - toOwn > stopBeyond) {
+            // Every centre from here on is at least neighbour.distance - toOwn away. Compared
+            // squared, as beyond() would have it, so the loop takes no square roots.
+            const double past = neighbour.distance - toOwn - kSlack;
+            if (past > 0.0 && past * past > result.secondBound * kStretchSquared) {
                 return result;
             }
+            // Which of the two places the neighbour takes, if any, is hard to foresee; the
+            // updates are written so they need no branch.
             const double d = squaredDistance(centres[neighbour.index], position);
-            if (d < result.distance || (d == result.distance && neighbour.index < result.index)) {
-                result.secondBound = result.distance;
-                result.index = neighbour.index;
-                result.distance = d;
-                stopBeyond = reachBeyond(result.secondBound);
-            } else if (d < result.secondBound) {
-                result.secondBound = d;
-                stopBeyond = reachBeyond(result.secondBound);
-            }
+            const bool nearest =
+                d < result.distance || (d == result.distance && neighbour.index < result.index);
+            result.secondBound = nearest ? result.distance : std::min(result.secondBound, d);
+            result.index = nearest ? neighbour.index : result.index;
+            result.distance = nearest ? d : result.distance;
         }
         const double reach = m_beyondList[own] - toOwn;
         if (!beyond(reach, result.distance)) {
@@ -117,12 +123,16 @@ private:
     // Enough work per job that handing jobs out costs little next to it.
     static constexpr std::size_t kCentresPerJob = 32;
     static constexpr double kSlack = 1e-9;
+    static constexpr double kStretchSquared = (1.0 + kSlack) * (1.0 + kSlack);
 
     struct Neighbour {
         double distance = 0.0;
         unsigned index = 0;
     };
 
+    static bool closer(const Neighbour& x, const Neighbour& y) {
+        return x.distance < y.distance || (x.distance == y.distance && x.index < y.index);
+    }
     static double squaredDistance(const std::array<double, 3>& a, const std::array<double, 3>& b) {
         const double dx = a[0] - b[0];
         const double dy = a[1] - b[1];
@@ -142,44 +152,81 @@ private:
     }
 
     struct Scratch {
-        std::vector<double> distances;
         std::vector<Neighbour> nearest;
-        std::vector<double> nearestDistances;
     };
 
-    // The distances to all other centres first, then the (m_listLength + 1)-th smallest as a
-    // cut, then those within the cut sorted by (distance, index), which orders them fully: the
-    // lists do not depend on the order the centres are visited in.
-    void listNeighbours(const std::vector<std::array<double, 3>>& centres, std::size_t a,
-                        Scratch& scratch) {
+    // The list and the first centre past it.
+    [[nodiscard]] std::size_t keptPerCentre(std::size_t count) const {
+        return std::min(count - 1, m_listLength + 1);
+    }
+
+    // One pass over the other centres keeps the nearest sorted by (distance, index), which
+    // orders them fully: the lists do not depend on the order the centres are visited in.
+    // Centres near in index tend to be near in colour, so the pass starts next to a and works
+    // outwards; the cut then tightens early and most centres cost one comparison.
+    void listByInsertion(const std::vector<std::array<double, 3>>& centres, std::size_t a,
+                         Scratch& scratch) const {
         const std::size_t count = centres.size();
-        std::vector<double>& distances = scratch.distances;
-        distances.resize(count);
-        const std::array<double, 3>& centre = centres[a];
-        for (std::size_t b = 0; b < count; ++b) {
-            distances[b] = squaredDistance(centre, centres[b]);
-        }
-        // Itself, at distance zero, would take a place among the others; infinity keeps it out.
-        distances[a] = std::numeric_limits<double>::infinity();
-        const std::size_t kept = std::min(count - 1, m_listLength + 1);
-        double cut = std::numeric_limits<double>::infinity();
-        if (kept < count - 1) {
-            std::vector<double>& order = scratch.nearestDistances;
-            order.assign(distances.begin(), distances.end());
-            std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(kept - 1),
-                             order.end());
-            cut = order[kept - 1];
-        }
+        const std::size_t kept = keptPerCentre(count);
         std::vector<Neighbour>& nearest = scratch.nearest;
-        nearest.clear();
-        for (std::size_t b = 0; b < count; ++b) {
-            if (b != a && distances[b] <= cut) {
-                nearest.push_back(Neighbour{distances[b], static_cast<unsigned>(b)});
+        nearest.resize(kept);
+        std::size_t filled = 0;
+        const std::array<double, 3>& centre = centres[a];
+        const auto consider = [&](std::size_t b) {
+            const Neighbour candidate{squaredDistance(centre, centres[b]),
+                                      static_cast<unsigned>(b)};
+            if (filled == kept) {
+                if (!closer(candidate, nearest[kept - 1])) {
+                    return;
+                }
+                --filled;
+            }
+            std::size_t slot = filled++;
+            for (; slot > 0 && closer(candidate, nearest[slot - 1]); --slot) {
+                nearest[slot] = nearest[slot - 1];
+            }
+            nearest[slot] = candidate;
+        };
+        for (std::size_t step = 1; step <= a || a + step < count; ++step) {
+            if (a + step < count) {
+                consider(a + step);
+            }
+            if (step <= a) {
+                consider(a - step);
             }
         }
-        std::sort(nearest.begin(), nearest.end(), [](const Neighbour& x, const Neighbour& y) {
-            return x.distance < y.distance || (x.distance == y.distance && x.index < y.index);
-        });
+    }
+
+    // The centres a kept last time are as many other centres as it keeps, so the farthest of
+    // them now is a cut that lets through at least all of its new nearest. Between passes the
+    // centres move little, so few others pass the cut and only those are sorted.
+    void listNearKept(const std::vector<std::array<double, 3>>& centres, std::size_t a,
+                      Scratch& scratch) const {
+        const std::size_t count = centres.size();
+        const std::size_t kept = keptPerCentre(count);
+        const std::array<double, 3>& centre = centres[a];
+        const unsigned* previous = m_kept.data() + a * kept;
+        double cut = 0.0;
+        for (std::size_t n = 0; n < kept; ++n) {
+            cut = std::max(cut, squaredDistance(centre, centres[previous[n]]));
+        }
+        std::vector<Neighbour>& nearest = scratch.nearest;
+        nearest.resize(count);
+        std::size_t passed = 0;
+        for (std::size_t b = 0; b < count; ++b) {
+            const double d = squaredDistance(centre, centres[b]);
+            nearest[passed] = Neighbour{d, static_cast<unsigned>(b)};
+            passed += (b != a && d <= cut) ? 1 : 0;
+        }
+        std::partial_sort(nearest.begin(), nearest.begin() + static_cast<std::ptrdiff_t>(kept),
+                          nearest.begin() + static_cast<std::ptrdiff_t>(passed), closer);
+        nearest.resize(kept);
+    }
+
+    // Stores scratch.nearest, the kept centres in order, as a's list.
+    void storeList(std::size_t a, const Scratch& scratch) {
+        const std::vector<Neighbour>& nearest = scratch.nearest;
+        const std::size_t kept = nearest.size();
         if (m_listLength < kept) {
             m_beyondList[a] = std::sqrt(nearest[m_listLength].distance);
         }
@@ -187,12 +234,18 @@ private:
         for (std::size_t n = 0; n < m_listLength; ++n) {
             list[n] = Neighbour{std::sqrt(nearest[n].distance), nearest[n].index};
         }
+        unsigned* keptIndices = m_kept.data() + a * kept;
+        for (std::size_t n = 0; n < kept; ++n) {
+            keptIndices[n] = nearest[n].index;
+        }
     }
 
     const std::vector<std::array<double, 3>>* m_centres = nullptr;
     std::size_t m_listLength = 0;
     std::vector<Neighbour> m_lists;
     std::vector<double> m_beyondList;
+    // Per centre, the indices its last list was built from (the list and the first one past).
+    std::vector<unsigned> m_kept;
     // One per worker, kept between resets.
     std::vector<Scratch> m_scratch;
 };

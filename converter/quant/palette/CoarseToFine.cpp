@@ -19,6 +19,12 @@ constexpr int kCellBits = 5;
 
 constexpr LloydSettings kCoarseSettings{64, 5e-4};
 constexpr LloydSettings kFineSettings{6, 1e-3};
+// For many centres the passes stop long before the error settles; overshooting the means
+// gets further in fewer of them. Four exact passes at twice the step take off more error (on
+// photographs about 0.03 dB more) than six plain ones. The exact passes move the centres far
+// more than the last few coarse ones would, so the coarse ones stop sooner.
+constexpr LloydSettings kManyCoarseSettings{64, 2e-3, 1.5};
+constexpr LloydSettings kManyExactSettings{4, 1e-3, 2.0};
 
 std::size_t cellOf(const WeightedPoint& point) {
     const auto cell = [](std::int32_t halfSteps) {
@@ -115,12 +121,13 @@ LloydResult findCentres(const std::vector<WeightedPoint>& points, std::size_t ta
     }
     BoxSplit split = splitByVariance(coarse.points, boxes);
     LloydResult rough = refineByLloyd(coarse.points, std::move(split.centres), split.boxOfPoint,
-                                      targetCount, team, kCoarseSettings);
+                                      targetCount, team, kManyCoarseSettings);
     std::vector<std::uint8_t> hints(points.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
         hints[i] = rough.assignment[coarse.coarseOf[i]];
     }
-    return refineByLloyd(points, std::move(rough.centres), hints, targetCount, team, kFineSettings);
+    return refineByLloyd(points, std::move(rough.centres), hints, targetCount, team,
+                         kManyExactSettings);
 }
 
 } // namespace nconv::quant

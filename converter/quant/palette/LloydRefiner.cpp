@@ -1,6 +1,6 @@
-// Lloyd iterations with Hamerly's bounds: each colour keeps an upper bound on the distance to
-// its centre and a lower bound on the distance to every other one, so most colours skip the
-// search once the centres settle. Sums are integers, so the result does not depend on how the
+// Lloyd iterations with Hamerly's bounds: each colour keeps a lower bound on the distance to
+// every centre but its own, and one distance to its own centre per pass tells whether it must
+// search for a nearer one. Sums are integers, so the result does not depend on how the
 // colours were shared among threads.
 #include "palette/LloydRefiner.h"
 
@@ -90,6 +90,33 @@ std::vector<std::size_t> worstServed(const std::vector<WeightedPoint>& points,
     return candidates;
 }
 
+// How far the latest move of the centres loosened every colour's lower bound. It is applied
+// when the colour is next visited, which spares a pass over all the colours per move.
+struct Loosening {
+    bool pending = false;
+    // With the lists of the old positions at hand, a colour's listed rivals loosen its bound
+    // by their own moves only; the unlisted ones are at least as far as the list's end, less
+    // the colour's distance to its centre, before they moved.
+    bool byLists = false;
+    // A new centre can be anywhere: nothing is known about the distance to it.
+    bool grew = false;
+    std::vector<double> listedMove;
+    std::vector<double> beyondList;
+    std::size_t farthest = 0;
+    double largest = 0.0;
+    double secondLargest = 0.0;
+
+    /// The lower bound of a colour at toOwn from its centre own, before the move.
+    [[nodiscard]] double loosened(double lower, double toOwn, std::size_t own) const {
+        const double anyMove = own == farthest ? secondLargest : largest;
+        if (byLists) {
+            const double unlisted = std::max(lower, beyondList[own] - toOwn);
+            return std::min(lower - listedMove[own], unlisted - anyMove);
+        }
+        return grew ? 0.0 : lower - anyMove;
+    }
+};
+
 class Refinement {
 public:
     Refinement(const std::vector<WeightedPoint>& points, std::vector<Centre> centres,
@@ -109,22 +136,26 @@ public:
         for (int iteration = 0; iteration < settings.maxIterations; ++iteration) {
             assign(iteration == 0);
             const double error = errorOfSums();
-            const bool reseeded = moveCentres();
             const bool settled =
                 error <= 0.0 || (iteration > 0 &&
                                  previousError - error <= previousError * settings.minRelativeGain);
+            // The centres returned sit at their colours' means: only moves followed by another
+            // pass overshoot.
+            const bool last = settled || iteration + 1 == settings.maxIterations;
+            const bool reseeded = moveCentres(last ? 1.0 : settings.overshoot);
             if (!reseeded && settled) {
                 break;
             }
             previousError = error;
         }
+        settleLoosening();
         return LloydResult{std::move(m_centres), std::move(m_assignment), std::move(m_lower)};
     }
 
 private:
-    // Points every colour at its nearest centre. The first pass searches for every colour and
-    // builds the sums; later passes only move the colours whose bounds no longer rule out a
-    // change, and adjust the sums by the moves.
+    // Points every colour at its nearest centre. The first pass builds the sums from the
+    // hinted centres; every pass then searches only for the colours whose bounds no longer rule
+    // out a change, and adjusts the sums by the moves.
     void assign(bool firstPass) {
         m_search.reset(m_centres, m_axis);
         // Lists pay off only when there are many more colours than centres to search for.
@@ -139,34 +170,43 @@ private:
         for (std::vector<ClusterSums>& sums : m_workerSums) {
             sums.assign(centreCount, ClusterSums{});
         }
+        m_workerQueues.resize(m_team.size());
+        const bool loosen = m_loosening.pending;
+        m_loosening.pending = false;
         const std::size_t jobs = (m_points.size() + m_pointsPerJob - 1) / m_pointsPerJob;
         m_team.run(jobs, [&](std::size_t job, unsigned worker) {
             std::vector<ClusterSums>& sums = m_workerSums[worker];
-            const std::size_t end = std::min(m_points.size(), (job + 1) * m_pointsPerJob);
-            for (std::size_t i = job * m_pointsPerJob; i < end; ++i) {
+            std::vector<std::uint32_t>& queue = m_workerQueues[worker];
+            const std::size_t begin = job * m_pointsPerJob;
+            const std::size_t end = std::min(m_points.size(), begin + m_pointsPerJob);
+            // First every colour's distance to its centre, without branches: which colours
+            // need a search is hard to foresee, and a search for them goes in a queue.
+            queue.resize(end - begin);
+            std::size_t queued = 0;
+            for (std::size_t i = begin; i < end; ++i) {
                 const WeightedPoint& point = m_points[i];
                 const unsigned current = m_assignment[i];
-                if (firstPass) {
-                    // Strictly inside half the gap, the hinted centre is the only nearest one,
-                    // and every other centre is at least twice the gap minus this distance away.
-                    const double toHint = distanceBetween(m_centres[current], positionOf(point));
-                    if (toHint < gaps[current]) {
-                        m_upper[i] = toHint;
-                        m_lower[i] = 2.0 * gaps[current] - toHint;
-                        sums[current].add(point, 1);
-                        continue;
-                    }
-                } else {
-                    const double bound = std::max(gaps[current], m_lower[i]);
-                    if (m_upper[i] <= bound) {
-                        continue;
-                    }
-                    const Centre& centre = m_centres[current];
-                    m_upper[i] = distanceBetween(centre, positionOf(point));
-                    if (m_upper[i] <= bound) {
-                        continue;
-                    }
+                if (loosen) {
+                    m_lower[i] = m_loosening.loosened(m_lower[i], m_upper[i], current);
                 }
+                const double toCentre = distanceBetween(m_centres[current], positionOf(point));
+                m_upper[i] = toCentre;
+                // Strictly inside half the gap the centre is the only nearest one, and every
+                // other centre is at least twice the gap minus this distance away; the other
+                // passes know more from the bounds the last search left.
+                const bool settled = firstPass ? toCentre < gaps[current]
+                                               : toCentre <= std::max(gaps[current], m_lower[i]);
+                if (firstPass) {
+                    m_lower[i] = 2.0 * gaps[current] - toCentre;
+                    sums[current].add(point, 1);
+                }
+                queue[queued] = static_cast<std::uint32_t>(i);
+                queued += settled ? 0 : 1;
+            }
+            for (std::size_t q = 0; q < queued; ++q) {
+                const std::size_t i = queue[q];
+                const WeightedPoint& point = m_points[i];
+                const unsigned current = m_assignment[i];
                 CentreNeighbours::Result match;
                 if (useNeighbours) {
                     match = m_neighbours.nearestTwo(positionOf(point), current);
@@ -177,9 +217,7 @@ private:
                 }
                 m_upper[i] = std::sqrt(match.distance);
                 m_lower[i] = std::sqrt(match.secondBound);
-                if (firstPass) {
-                    sums[match.index].add(point, 1);
-                } else if (match.index != current) {
+                if (match.index != current) {
                     sums[current].add(point, -1);
                     sums[match.index].add(point, 1);
                 }
@@ -197,6 +235,21 @@ private:
         }
     }
 
+    // Applies the latest move's loosening to the colours' bounds, which the result returns.
+    void settleLoosening() {
+        if (!m_loosening.pending) {
+            return;
+        }
+        m_loosening.pending = false;
+        const std::size_t jobs = (m_points.size() + m_pointsPerJob - 1) / m_pointsPerJob;
+        m_team.run(jobs, [&](std::size_t job, unsigned) {
+            const std::size_t end = std::min(m_points.size(), (job + 1) * m_pointsPerJob);
+            for (std::size_t i = job * m_pointsPerJob; i < end; ++i) {
+                m_lower[i] = m_loosening.loosened(m_lower[i], m_upper[i], m_assignment[i]);
+            }
+        });
+    }
+
     [[nodiscard]] double errorOfSums() const {
         double error = 0.0;
         for (const ClusterSums& sums : m_totals) {
@@ -205,10 +258,10 @@ private:
         return error;
     }
 
-    // Moves each centre to its cluster's mean, re-seeds empty and missing centres at the worst
-    // served colours, and loosens every colour's bounds by how far the centres went. True when
-    // centres were re-seeded.
-    bool moveCentres() {
+    // Moves each centre overshoot times its way to its cluster's mean, re-seeds empty and
+    // missing centres at the worst served colours, and loosens every colour's bounds by how far
+    // the centres went. True when centres were re-seeded.
+    bool moveCentres(double overshoot) {
         std::vector<double> moved(m_centres.size(), 0.0);
         std::vector<std::size_t> empty;
         for (std::size_t k = 0; k < m_centres.size(); ++k) {
@@ -218,11 +271,12 @@ private:
                 continue;
             }
             const auto weight = static_cast<double>(sums.weight);
-            const Centre mean{static_cast<double>(sums.x) / weight,
-                              static_cast<double>(sums.y) / weight,
-                              static_cast<double>(sums.z) / weight};
-            moved[k] = distanceBetween(m_centres[k], mean);
-            m_centres[k] = mean;
+            const Centre& from = m_centres[k];
+            const Centre to{from[0] + overshoot * (static_cast<double>(sums.x) / weight - from[0]),
+                            from[1] + overshoot * (static_cast<double>(sums.y) / weight - from[1]),
+                            from[2] + overshoot * (static_cast<double>(sums.z) / weight - from[2])};
+            moved[k] = distanceBetween(from, to);
+            m_centres[k] = to;
         }
         const std::size_t missing = m_targetCount - m_centres.size();
         const std::vector<std::size_t> seeds =
@@ -241,41 +295,29 @@ private:
             }
         }
         // Every bound gets looser by the movement of the centres it refers to.
-        std::size_t farthest = 0;
-        double largest = 0.0;
-        double secondLargest = 0.0;
+        Loosening& loosening = m_loosening;
+        loosening.pending = true;
+        loosening.grew = grew;
+        loosening.byLists = m_listsFresh && !grew;
+        loosening.farthest = 0;
+        loosening.largest = 0.0;
+        loosening.secondLargest = 0.0;
         for (std::size_t k = 0; k < moved.size(); ++k) {
-            if (moved[k] > largest) {
-                secondLargest = largest;
-                largest = moved[k];
-                farthest = k;
-            } else if (moved[k] > secondLargest) {
-                secondLargest = moved[k];
+            if (moved[k] > loosening.largest) {
+                loosening.secondLargest = loosening.largest;
+                loosening.largest = moved[k];
+                loosening.farthest = k;
+            } else if (moved[k] > loosening.secondLargest) {
+                loosening.secondLargest = moved[k];
             }
         }
-        // With the lists of the old positions at hand, a colour's listed rivals loosen its bound
-        // by their own moves only; the unlisted ones are at least as far as the list's end,
-        // less the colour's distance to its centre, before they moved.
-        const bool byLists = m_listsFresh && !grew;
-        const std::vector<double> listedMove =
-            byLists ? m_neighbours.largestListedMove(moved) : std::vector<double>{};
-        const std::size_t jobs = (m_points.size() + m_pointsPerJob - 1) / m_pointsPerJob;
-        m_team.run(jobs, [&](std::size_t job, unsigned) {
-            const std::size_t end = std::min(m_points.size(), (job + 1) * m_pointsPerJob);
-            for (std::size_t i = job * m_pointsPerJob; i < end; ++i) {
-                const std::size_t own = m_assignment[i];
-                const double anyMove = own == farthest ? secondLargest : largest;
-                if (byLists) {
-                    const double unlisted =
-                        std::max(m_lower[i], m_neighbours.beyondList(own) - m_upper[i]);
-                    m_lower[i] = std::min(m_lower[i] - listedMove[own], unlisted - anyMove);
-                } else {
-                    // A new centre can be anywhere: nothing is known about the distance to it.
-                    m_lower[i] = grew ? 0.0 : m_lower[i] - anyMove;
-                }
-                m_upper[i] += moved[own];
+        if (loosening.byLists) {
+            loosening.listedMove = m_neighbours.largestListedMove(moved);
+            loosening.beyondList.resize(m_centres.size());
+            for (std::size_t k = 0; k < m_centres.size(); ++k) {
+                loosening.beyondList[k] = m_neighbours.beyondList(k);
             }
-        });
+        }
         m_listsFresh = false;
         return !seeds.empty();
     }
@@ -290,9 +332,13 @@ private:
     // True while m_neighbours describes the centres before their latest move.
     bool m_listsFresh = false;
     std::vector<std::uint8_t> m_assignment;
+    // Per colour, its distance to its centre as the last pass found it.
     std::vector<double> m_upper;
     std::vector<double> m_lower;
+    Loosening m_loosening;
     std::vector<std::vector<ClusterSums>> m_workerSums;
+    // Per worker, the colours of the job at hand that need a search.
+    std::vector<std::vector<std::uint32_t>> m_workerQueues;
     std::vector<ClusterSums> m_totals;
     std::size_t m_pointsPerJob;
 };

@@ -16,6 +16,10 @@ struct LloydSettings {
     int maxIterations = 64;
     /// Stop once an iteration removes less than this share of the remaining error.
     double minRelativeGain = 5e-4;
+    /// How far each centre moves, as a share of its way to its colours' mean, on every pass
+    /// but the last. Beyond 1 it follows the slow drift of the centres ahead of time, so fewer
+    /// passes reach the same error.
+    double overshoot = 1.0;
 };
 
 struct LloydResult {

@@ -78,7 +78,8 @@ TEST(ChoosePalette, FindsTheMeansOfSeparatedClusters) {
 }
 
 // The short-list search must give the exact nearest centre (ties to the lower index) or admit
-// that it cannot, and never claim the runner-up is farther than it is.
+// that it cannot, and never claim the runner-up is farther than it is, also once the lists
+// were rebuilt for moved centres.
 TEST(CentreNeighbours, FindsTheExactNearestOrSaysItCannot) {
     std::mt19937 random(5);
     quant::WorkerTeam team(2);
@@ -95,9 +96,21 @@ TEST(CentreNeighbours, FindsTheExactNearestOrSaysItCannot) {
                       double(coordinate(random))};
         }
         quant::CentreNeighbours neighbours;
-        neighbours.reset(centres, team);
         std::size_t found = 0;
-        for (int trial = 0; trial < 2000; ++trial) {
+        // The second round moves the centres a little and rebuilds the same lists, which
+        // starts from the lists before.
+        for (int trial = 0; trial < 4000; ++trial) {
+            if (trial % 2000 == 0) {
+                if (trial > 0) {
+                    std::uniform_int_distribution<int> step(-3, 3);
+                    for (auto& centre : centres) {
+                        for (double& value : centre) {
+                            value += step(random);
+                        }
+                    }
+                }
+                neighbours.reset(centres, team);
+            }
             const std::array<double, 3> point{
                 double(coordinate(random)), double(coordinate(random)), double(coordinate(random))};
             std::vector<double> squared(centres.size());
