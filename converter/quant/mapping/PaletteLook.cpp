@@ -157,12 +157,16 @@ std::size_t bestLooking(const RgbImage& image, const std::vector<std::vector<Rgb
     }
     const RgbImage sample = sampledBlocks(image);
     const int highlight = highlightLevel(sample);
-    std::vector<PaletteLook> looks;
-    looks.reserve(candidates.size());
+    // One candidate per job, each on a team of its own thread: the looks do not depend on each
+    // other or on the number of threads.
+    std::vector<PaletteLook> looks(candidates.size());
+    team.run(candidates.size(), [&](std::size_t job, unsigned) {
+        WorkerTeam alone(1);
+        looks[job] = lookAt(sample, candidates[job], highlight, alone);
+    });
     double bestSsim = -1.0;
-    for (const std::vector<Rgb>& palette : candidates) {
-        looks.push_back(lookAt(sample, palette, highlight, team));
-        bestSsim = std::max(bestSsim, looks.back().blockSsim);
+    for (const PaletteLook& look : looks) {
+        bestSsim = std::max(bestSsim, look.blockSsim);
     }
     std::size_t chosen = 0;
     bool found = false;

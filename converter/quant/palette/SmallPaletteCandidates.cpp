@@ -61,10 +61,17 @@ std::vector<Rgb> laidOut(const CellPoints& cells, std::size_t limit, WorkerTeam&
 
 std::vector<std::vector<Rgb>> darkFieldCandidates(const CellPoints& cells, std::size_t limit,
                                                   WorkerTeam& team, bool firstAdjusted) {
+    // One layout per job, each on a team of its own thread: a layout's passes over a few
+    // thousand cells are too short to share out well, and the layouts do not depend on each
+    // other. A layout is the same on any number of threads, so the result does not change.
+    std::vector<std::vector<Rgb>> laidOutPalettes(kLayouts.size() + 1);
+    team.run(laidOutPalettes.size(), [&](std::size_t job, unsigned) {
+        WorkerTeam alone(1);
+        laidOutPalettes[job] = job == 0 ? choosePaletteFromCells(cells, limit, alone, firstAdjusted)
+                                        : laidOut(cells, limit, alone, kLayouts[job - 1]);
+    });
     std::vector<std::vector<Rgb>> candidates;
-    candidates.push_back(choosePaletteFromCells(cells, limit, team, firstAdjusted));
-    for (const Layout& layout : kLayouts) {
-        std::vector<Rgb> palette = laidOut(cells, limit, team, layout);
+    for (std::vector<Rgb>& palette : laidOutPalettes) {
         if (std::find(candidates.begin(), candidates.end(), palette) == candidates.end()) {
             candidates.push_back(std::move(palette));
         }
