@@ -1,6 +1,9 @@
 // Measured against Butteraugli and SSIM on dark astronomy photographs at 16 and 4 colours: the
 // highlight error ranks Butteraugli among palettes of similar SSIM, and block SSIM ranks one
 // photo's palettes much as the Gaussian-window SSIM does (its values run up to 0.05 higher).
+// On the Kodak photographs at 16 colours the local error norm ranked pairs of palettes as
+// Butteraugli did four times in five (the squared error seven in ten, block SSIM one in three,
+// against it: the two pull apart there).
 #include "mapping/PaletteLook.h"
 
 #include "mapping/SmallPaletteMapping.h"
@@ -23,6 +26,8 @@ constexpr double kC2 = (0.03 * 255) * (0.03 * 255);
 constexpr double kHighlightShare = 0.01;
 constexpr double kMostErrorGrowth = 1.03;
 constexpr double kMostSsimDrop = 0.015;
+// Beyond this drop in block SSIM the ordinary photographs' real SSIM fell below their peers'.
+constexpr double kMostOrdinarySsimDrop = 0.008;
 
 struct PaletteLook {
     /// Of the nearest mapping, per pixel.
@@ -32,6 +37,9 @@ struct PaletteLook {
     /// Root mean squared luma error over the brightest 1 % of the pixels: whether stars and
     /// other small bright subjects keep their brightness.
     double highlightError = 0.0;
+    /// The 3-norm over blocks of each block's root mean squared error: like the perceptual
+    /// distance, dominated by the worst places rather than the average.
+    double localErrorNorm = 0.0;
 };
 
 // Sums over one block, exact in integers (64 pixels of 8 bits fit easily).
@@ -96,9 +104,11 @@ PaletteLook lookAt(const RgbImage& image, const std::vector<Rgb>& palette, int h
     std::size_t blocks = 0;
     double highlightSum = 0.0;
     std::size_t highlightCount = 0;
+    double cubedErrorSum = 0.0;
     for (std::size_t top = 0; top + kBlockSide <= height; top += kBlockSide) {
         for (std::size_t left = 0; left + kBlockSide <= width; left += kBlockSide) {
             std::array<Moments, 3> channels{};
+            std::int32_t blockError = 0;
             for (std::size_t y = top; y < top + kBlockSide; ++y) {
                 for (std::size_t x = left; x < left + kBlockSide; ++x) {
                     const std::size_t i = y * width + x;
@@ -107,6 +117,8 @@ PaletteLook lookAt(const RgbImage& image, const std::vector<Rgb>& palette, int h
                     const std::array<std::uint8_t, 3> mapped{entry.r, entry.g, entry.b};
                     for (std::size_t c = 0; c < 3; ++c) {
                         channels[c].add(source[c], mapped[c]);
+                        const std::int32_t gap = source[c] - mapped[c];
+                        blockError += gap * gap;
                     }
                     const int sourceLuma = lumaOf(source);
                     if (sourceLuma >= highlight) {
@@ -117,10 +129,13 @@ PaletteLook lookAt(const RgbImage& image, const std::vector<Rgb>& palette, int h
                 }
             }
             ssimSum += (channels[0].ssim() + channels[1].ssim() + channels[2].ssim()) / 3.0;
+            const double blockRms = std::sqrt(blockError / (3.0 * kBlockPixels));
+            cubedErrorSum += blockRms * blockRms * blockRms;
             ++blocks;
         }
     }
     look.blockSsim = blocks > 0 ? ssimSum / static_cast<double>(blocks) : 1.0;
+    look.localErrorNorm = blocks > 0 ? std::cbrt(cubedErrorSum / static_cast<double>(blocks)) : 0.0;
     look.highlightError =
         highlightCount > 0 ? std::sqrt(highlightSum / static_cast<double>(highlightCount)) : 0.0;
     return look;
@@ -148,21 +163,47 @@ RgbImage sampledBlocks(const RgbImage& image) {
     return sample;
 }
 
+std::vector<PaletteLook>
+looksOf(const RgbImage& image, const std::vector<std::vector<Rgb>>& candidates, WorkerTeam& team) {
+    const RgbImage sample = sampledBlocks(image);
+    const int highlight = highlightLevel(sample);
+    std::vector<PaletteLook> looks;
+    looks.reserve(candidates.size());
+    for (const std::vector<Rgb>& palette : candidates) {
+        looks.push_back(lookAt(sample, palette, highlight, team));
+    }
+    return looks;
+}
+
 } // namespace
+
+std::size_t leastLocalError(const RgbImage& image, const std::vector<std::vector<Rgb>>& candidates,
+                            WorkerTeam& team) {
+    if (candidates.size() < 2) {
+        return 0;
+    }
+    const std::vector<PaletteLook> looks = looksOf(image, candidates, team);
+    std::size_t chosen = 0;
+    for (std::size_t k = 1; k < looks.size(); ++k) {
+        const bool closeEnough =
+            looks[k].meanSquaredError <= kMostErrorGrowth * looks[0].meanSquaredError &&
+            looks[k].blockSsim >= looks[0].blockSsim - kMostOrdinarySsimDrop;
+        if (closeEnough && looks[k].localErrorNorm < looks[chosen].localErrorNorm) {
+            chosen = k;
+        }
+    }
+    return chosen;
+}
 
 std::size_t bestLooking(const RgbImage& image, const std::vector<std::vector<Rgb>>& candidates,
                         WorkerTeam& team) {
     if (candidates.size() < 2) {
         return 0;
     }
-    const RgbImage sample = sampledBlocks(image);
-    const int highlight = highlightLevel(sample);
-    std::vector<PaletteLook> looks;
-    looks.reserve(candidates.size());
+    const std::vector<PaletteLook> looks = looksOf(image, candidates, team);
     double bestSsim = -1.0;
-    for (const std::vector<Rgb>& palette : candidates) {
-        looks.push_back(lookAt(sample, palette, highlight, team));
-        bestSsim = std::max(bestSsim, looks.back().blockSsim);
+    for (const PaletteLook& look : looks) {
+        bestSsim = std::max(bestSsim, look.blockSsim);
     }
     std::size_t chosen = 0;
     bool found = false;

@@ -1,6 +1,7 @@
-// The candidates were measured at 16 and 4 colours on dark astronomy photographs, each against
-// the others: the highlight weights win Butteraugli where stars are few and bright, the spread
-// scales keep SSIM where faint nebulae fill the frame.
+// The dark-field candidates were measured at 16 and 4 colours on dark astronomy photographs, each
+// against the others: the highlight weights win Butteraugli where stars are few and bright, the
+// spread scales keep SSIM where faint nebulae fill the frame. The ordinary ones were measured at
+// 16 colours on the Kodak photographs, whole, shrunk and as 256-colour files, and on wallpapers.
 #include "palette/SmallPaletteCandidates.h"
 
 #include "palette/CoarseToFine.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace nconv::quant {
 
@@ -57,17 +59,47 @@ std::vector<Rgb> laidOut(const CellPoints& cells, std::size_t limit, WorkerTeam&
     return palette;
 }
 
+// The cells weighed by their count over their mean importance: busy texture counts up to four
+// times a flat area of the same size, so the colours of busy areas get entries of their own
+// where the squared error merged them into their neighbours'.
+std::vector<Rgb> textureWeighted(const CellPoints& cells, std::size_t limit, WorkerTeam& team) {
+    if (cells.layoutWeights.size() != cells.points.size()) {
+        return choosePaletteFromCells(cells, limit, team);
+    }
+    CellPoints textured = cells;
+    for (std::size_t i = 0; i < textured.points.size(); ++i) {
+        const double count = textured.points[i].weight;
+        const double importance = std::max(1.0, static_cast<double>(cells.layoutWeights[i]));
+        textured.points[i].weight =
+            static_cast<std::uint32_t>(std::max(1.0, std::round(count * count / importance)));
+    }
+    textured.layoutWeights.clear();
+    return laidOut(textured, limit, team, Layout{0.0, 0.0});
+}
+
+void addIfNew(std::vector<std::vector<Rgb>>& candidates, std::vector<Rgb> palette) {
+    if (std::find(candidates.begin(), candidates.end(), palette) == candidates.end()) {
+        candidates.push_back(std::move(palette));
+    }
+}
+
 } // namespace
+
+std::vector<std::vector<Rgb>> ordinaryCandidates(const CellPoints& cells, std::size_t limit,
+                                                 WorkerTeam& team) {
+    std::vector<std::vector<Rgb>> candidates;
+    candidates.push_back(choosePaletteFromCells(cells, limit, team));
+    addIfNew(candidates, textureWeighted(cells, limit, team));
+    addIfNew(candidates, laidOut(cells, limit, team, Layout{0.0, kDarkSpreadExponent}));
+    return candidates;
+}
 
 std::vector<std::vector<Rgb>> darkFieldCandidates(const CellPoints& cells, std::size_t limit,
                                                   WorkerTeam& team, bool firstAdjusted) {
     std::vector<std::vector<Rgb>> candidates;
     candidates.push_back(choosePaletteFromCells(cells, limit, team, firstAdjusted));
     for (const Layout& layout : kLayouts) {
-        std::vector<Rgb> palette = laidOut(cells, limit, team, layout);
-        if (std::find(candidates.begin(), candidates.end(), palette) == candidates.end()) {
-            candidates.push_back(std::move(palette));
-        }
+        addIfNew(candidates, laidOut(cells, limit, team, layout));
     }
     return candidates;
 }
