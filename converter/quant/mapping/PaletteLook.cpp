@@ -26,6 +26,11 @@ constexpr double kC2 = (0.03 * 255) * (0.03 * 255);
 constexpr double kHighlightShare = 0.01;
 constexpr double kMostErrorGrowth = 1.03;
 constexpr double kMostSsimDrop = 0.015;
+// Above any luma: no pixel counts as a highlight.
+constexpr int kNoHighlight = 256;
+// Ordinary photographs are judged on every fourth row of blocks (an eighth of the pixels): a
+// quarter doubled the time the choice adds at 16 colours and chose no better.
+constexpr std::size_t kOrdinaryRowStride = 4;
 // Beyond this drop in block SSIM the ordinary photographs' real SSIM fell below their peers'.
 constexpr double kMostOrdinarySsimDrop = 0.008;
 
@@ -141,11 +146,11 @@ PaletteLook lookAt(const RgbImage& image, const std::vector<Rgb>& palette, int h
     return look;
 }
 
-// Every other block of every other row of blocks, side by side: a quarter of the pixels, spread
-// over the whole picture, in blocks that stay whole.
-RgbImage sampledBlocks(const RgbImage& image) {
+// Every other block of every rowStride-th row of blocks, side by side: a quarter of the pixels
+// (stride 2) or fewer, spread over the whole picture, in blocks that stay whole.
+RgbImage sampledBlocks(const RgbImage& image, std::size_t rowStride) {
     const std::size_t columns = (image.width / kBlockSide + 1) / 2;
-    const std::size_t rows = (image.height / kBlockSide + 1) / 2;
+    const std::size_t rows = (image.height / kBlockSide + rowStride - 1) / rowStride;
     RgbImage sample;
     sample.width = static_cast<std::uint32_t>(columns * kBlockSide);
     sample.height = static_cast<std::uint32_t>(rows * kBlockSide);
@@ -153,8 +158,8 @@ RgbImage sampledBlocks(const RgbImage& image) {
     std::uint8_t* out = sample.pixels.data();
     for (std::size_t row = 0; row < rows; ++row) {
         for (std::size_t y = 0; y < kBlockSide; ++y) {
-            const std::uint8_t* line =
-                image.pixels.data() + (2 * row * kBlockSide + y) * std::size_t{image.width} * 3;
+            const std::uint8_t* line = image.pixels.data() + (rowStride * row * kBlockSide + y) *
+                                                                 std::size_t{image.width} * 3;
             for (std::size_t column = 0; column < columns; ++column) {
                 out = std::copy_n(line + 2 * column * kBlockSide * 3, kBlockSide * 3, out);
             }
@@ -163,10 +168,12 @@ RgbImage sampledBlocks(const RgbImage& image) {
     return sample;
 }
 
-std::vector<PaletteLook>
-looksOf(const RgbImage& image, const std::vector<std::vector<Rgb>>& candidates, WorkerTeam& team) {
-    const RgbImage sample = sampledBlocks(image);
-    const int highlight = highlightLevel(sample);
+// highlights false leaves every look's highlight error at 0, and saves counting the levels.
+std::vector<PaletteLook> looksOf(const RgbImage& image,
+                                 const std::vector<std::vector<Rgb>>& candidates,
+                                 std::size_t rowStride, bool highlights, WorkerTeam& team) {
+    const RgbImage sample = sampledBlocks(image, rowStride);
+    const int highlight = highlights ? highlightLevel(sample) : kNoHighlight;
     std::vector<PaletteLook> looks;
     looks.reserve(candidates.size());
     for (const std::vector<Rgb>& palette : candidates) {
@@ -182,7 +189,8 @@ std::size_t leastLocalError(const RgbImage& image, const std::vector<std::vector
     if (candidates.size() < 2) {
         return 0;
     }
-    const std::vector<PaletteLook> looks = looksOf(image, candidates, team);
+    const std::vector<PaletteLook> looks =
+        looksOf(image, candidates, kOrdinaryRowStride, false, team);
     std::size_t chosen = 0;
     for (std::size_t k = 1; k < looks.size(); ++k) {
         const bool closeEnough =
@@ -200,7 +208,7 @@ std::size_t bestLooking(const RgbImage& image, const std::vector<std::vector<Rgb
     if (candidates.size() < 2) {
         return 0;
     }
-    const std::vector<PaletteLook> looks = looksOf(image, candidates, team);
+    const std::vector<PaletteLook> looks = looksOf(image, candidates, 2, true, team);
     double bestSsim = -1.0;
     for (const PaletteLook& look : looks) {
         bestSsim = std::max(bestSsim, look.blockSsim);
