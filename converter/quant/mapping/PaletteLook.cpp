@@ -28,9 +28,10 @@ constexpr double kMostErrorGrowth = 1.03;
 constexpr double kMostSsimDrop = 0.015;
 // Above any luma: no pixel counts as a highlight.
 constexpr int kNoHighlight = 256;
-// Ordinary photographs are judged on every fourth row of blocks (an eighth of the pixels): a
-// quarter doubled the time the choice adds at 16 colours and chose no better.
-constexpr std::size_t kOrdinaryRowStride = 4;
+// Ordinary photographs are judged on a quarter of their blocks, or on fewer rows of blocks when
+// that would be more blocks than this: on 4 MP wallpapers an eighth chose as a quarter did in
+// half the time; on the Kodak photographs it chose differently, once at 0.004 of SSIM.
+constexpr std::size_t kMostJudgedBlocks = 8192;
 // Beyond this drop in block SSIM the ordinary photographs' real SSIM fell below their peers'.
 constexpr double kMostOrdinarySsimDrop = 0.008;
 
@@ -189,8 +190,13 @@ std::size_t leastLocalError(const RgbImage& image, const std::vector<std::vector
     if (candidates.size() < 2) {
         return 0;
     }
-    const std::vector<PaletteLook> looks =
-        looksOf(image, candidates, kOrdinaryRowStride, false, team);
+    const std::size_t blocks =
+        std::size_t{image.width / kBlockSide} * std::size_t{image.height / kBlockSide};
+    std::size_t rowStride = 2;
+    while (blocks / (2 * rowStride) > kMostJudgedBlocks) {
+        rowStride *= 2;
+    }
+    const std::vector<PaletteLook> looks = looksOf(image, candidates, rowStride, false, team);
     std::size_t chosen = 0;
     for (std::size_t k = 1; k < looks.size(); ++k) {
         const bool closeEnough =
