@@ -32,8 +32,9 @@ constexpr int kNoHighlight = 256;
 // that would be more blocks than this: on 4 MP wallpapers an eighth chose as a quarter did in
 // half the time; on the Kodak photographs it chose differently, once at 0.004 of SSIM.
 constexpr std::size_t kMostJudgedBlocks = 8192;
-// Beyond this drop in block SSIM the ordinary photographs' real SSIM fell below their peers'.
-constexpr double kMostOrdinarySsimDrop = 0.008;
+// A drop of 0.02 in block SSIM put a Kodak photograph's real SSIM 0.012 below its peers'; 0.006
+// already ruled out the palettes that won most Butteraugli.
+constexpr double kMostOrdinarySsimDrop = 0.012;
 
 struct PaletteLook {
     /// Of the nearest mapping, per pixel.
