@@ -56,6 +56,11 @@ IndexedImage reduceByCellMeans(const RgbImage& image, std::size_t limit,
         std::vector<std::vector<Rgb>> candidates =
             quant::darkFieldCandidates(cells, limit, team, darkField);
         palette = std::move(candidates[quant::bestLooking(image, candidates, team)]);
+    } else if (laidOutByFlatness && !options.dither) {
+        // Other photographs too: weighing up texture gave kodim07's foliage its colours
+        // (Butteraugli 7.5 to 5.1 at 16) but cost SSIM on kodim02, so no one layout is kept.
+        std::vector<std::vector<Rgb>> candidates = quant::ordinaryCandidates(cells, limit, team);
+        palette = std::move(candidates[quant::leastLocalError(image, candidates, team)]);
     } else {
         palette = quant::choosePaletteFromCells(cells, limit, team, darkField);
     }

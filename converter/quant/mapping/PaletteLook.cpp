@@ -1,6 +1,9 @@
 // Measured against Butteraugli and SSIM on dark astronomy photographs at 16 and 4 colours: the
 // highlight error ranks Butteraugli among palettes of similar SSIM, and block SSIM ranks one
 // photo's palettes much as the Gaussian-window SSIM does (its values run up to 0.05 higher).
+// On the Kodak photographs at 16 colours the local error norm ranked pairs of palettes as
+// Butteraugli did four times in five (the squared error seven in ten, block SSIM one in three,
+// against it: the two pull apart there).
 #include "mapping/PaletteLook.h"
 
 #include "mapping/SmallPaletteMapping.h"
@@ -23,6 +26,15 @@ constexpr double kC2 = (0.03 * 255) * (0.03 * 255);
 constexpr double kHighlightShare = 0.01;
 constexpr double kMostErrorGrowth = 1.03;
 constexpr double kMostSsimDrop = 0.015;
+// Above any luma: no pixel counts as a highlight.
+constexpr int kNoHighlight = 256;
+// Ordinary photographs are judged on a quarter of their blocks, or on fewer rows of blocks when
+// that would be more blocks than this: on 4 MP wallpapers an eighth chose as a quarter did in
+// half the time; on the Kodak photographs it chose differently, once at 0.004 of SSIM.
+constexpr std::size_t kMostJudgedBlocks = 8192;
+// A drop of 0.02 in block SSIM put a Kodak photograph's real SSIM 0.012 below its peers'; 0.006
+// already ruled out the palettes that won most Butteraugli.
+constexpr double kMostOrdinarySsimDrop = 0.012;
 
 struct PaletteLook {
     /// Of the nearest mapping, per pixel.
@@ -32,6 +44,9 @@ struct PaletteLook {
     /// Root mean squared luma error over the brightest 1 % of the pixels: whether stars and
     /// other small bright subjects keep their brightness.
     double highlightError = 0.0;
+    /// The 3-norm over blocks of each block's root mean squared error: like the perceptual
+    /// distance, dominated by the worst places rather than the average.
+    double localErrorNorm = 0.0;
 };
 
 // Sums over one block, exact in integers (64 pixels of 8 bits fit easily).
@@ -96,9 +111,11 @@ PaletteLook lookAt(const RgbImage& image, const std::vector<Rgb>& palette, int h
     std::size_t blocks = 0;
     double highlightSum = 0.0;
     std::size_t highlightCount = 0;
+    double cubedErrorSum = 0.0;
     for (std::size_t top = 0; top + kBlockSide <= height; top += kBlockSide) {
         for (std::size_t left = 0; left + kBlockSide <= width; left += kBlockSide) {
             std::array<Moments, 3> channels{};
+            std::int32_t blockError = 0;
             for (std::size_t y = top; y < top + kBlockSide; ++y) {
                 for (std::size_t x = left; x < left + kBlockSide; ++x) {
                     const std::size_t i = y * width + x;
@@ -107,6 +124,8 @@ PaletteLook lookAt(const RgbImage& image, const std::vector<Rgb>& palette, int h
                     const std::array<std::uint8_t, 3> mapped{entry.r, entry.g, entry.b};
                     for (std::size_t c = 0; c < 3; ++c) {
                         channels[c].add(source[c], mapped[c]);
+                        const std::int32_t gap = source[c] - mapped[c];
+                        blockError += gap * gap;
                     }
                     const int sourceLuma = lumaOf(source);
                     if (sourceLuma >= highlight) {
@@ -117,20 +136,23 @@ PaletteLook lookAt(const RgbImage& image, const std::vector<Rgb>& palette, int h
                 }
             }
             ssimSum += (channels[0].ssim() + channels[1].ssim() + channels[2].ssim()) / 3.0;
+            const double blockRms = std::sqrt(blockError / (3.0 * kBlockPixels));
+            cubedErrorSum += blockRms * blockRms * blockRms;
             ++blocks;
         }
     }
     look.blockSsim = blocks > 0 ? ssimSum / static_cast<double>(blocks) : 1.0;
+    look.localErrorNorm = blocks > 0 ? std::cbrt(cubedErrorSum / static_cast<double>(blocks)) : 0.0;
     look.highlightError =
         highlightCount > 0 ? std::sqrt(highlightSum / static_cast<double>(highlightCount)) : 0.0;
     return look;
 }
 
-// Every other block of every other row of blocks, side by side: a quarter of the pixels, spread
-// over the whole picture, in blocks that stay whole.
-RgbImage sampledBlocks(const RgbImage& image) {
+// Every other block of every rowStride-th row of blocks, side by side: a quarter of the pixels
+// (stride 2) or fewer, spread over the whole picture, in blocks that stay whole.
+RgbImage sampledBlocks(const RgbImage& image, std::size_t rowStride) {
     const std::size_t columns = (image.width / kBlockSide + 1) / 2;
-    const std::size_t rows = (image.height / kBlockSide + 1) / 2;
+    const std::size_t rows = (image.height / kBlockSide + rowStride - 1) / rowStride;
     RgbImage sample;
     sample.width = static_cast<std::uint32_t>(columns * kBlockSide);
     sample.height = static_cast<std::uint32_t>(rows * kBlockSide);
@@ -138,8 +160,8 @@ RgbImage sampledBlocks(const RgbImage& image) {
     std::uint8_t* out = sample.pixels.data();
     for (std::size_t row = 0; row < rows; ++row) {
         for (std::size_t y = 0; y < kBlockSide; ++y) {
-            const std::uint8_t* line =
-                image.pixels.data() + (2 * row * kBlockSide + y) * std::size_t{image.width} * 3;
+            const std::uint8_t* line = image.pixels.data() + (rowStride * row * kBlockSide + y) *
+                                                                 std::size_t{image.width} * 3;
             for (std::size_t column = 0; column < columns; ++column) {
                 out = std::copy_n(line + 2 * column * kBlockSide * 3, kBlockSide * 3, out);
             }
@@ -148,15 +170,12 @@ RgbImage sampledBlocks(const RgbImage& image) {
     return sample;
 }
 
-} // namespace
-
-std::size_t bestLooking(const RgbImage& image, const std::vector<std::vector<Rgb>>& candidates,
-                        WorkerTeam& team) {
-    if (candidates.size() < 2) {
-        return 0;
-    }
-    const RgbImage sample = sampledBlocks(image);
-    const int highlight = highlightLevel(sample);
+// highlights false leaves every look's highlight error at 0, and saves counting the levels.
+std::vector<PaletteLook> looksOf(const RgbImage& image,
+                                 const std::vector<std::vector<Rgb>>& candidates,
+                                 std::size_t rowStride, bool highlights, WorkerTeam& team) {
+    const RgbImage sample = sampledBlocks(image, rowStride);
+    const int highlight = highlights ? highlightLevel(sample) : kNoHighlight;
     // One candidate per job, each on a team of its own thread: the looks do not depend on each
     // other or on the number of threads.
     std::vector<PaletteLook> looks(candidates.size());
@@ -164,6 +183,41 @@ std::size_t bestLooking(const RgbImage& image, const std::vector<std::vector<Rgb
         WorkerTeam alone(1);
         looks[job] = lookAt(sample, candidates[job], highlight, alone);
     });
+    return looks;
+}
+
+} // namespace
+
+std::size_t leastLocalError(const RgbImage& image, const std::vector<std::vector<Rgb>>& candidates,
+                            WorkerTeam& team) {
+    if (candidates.size() < 2) {
+        return 0;
+    }
+    const std::size_t blocks =
+        std::size_t{image.width / kBlockSide} * std::size_t{image.height / kBlockSide};
+    std::size_t rowStride = 2;
+    while (blocks / (2 * rowStride) > kMostJudgedBlocks) {
+        rowStride *= 2;
+    }
+    const std::vector<PaletteLook> looks = looksOf(image, candidates, rowStride, false, team);
+    std::size_t chosen = 0;
+    for (std::size_t k = 1; k < looks.size(); ++k) {
+        const bool closeEnough =
+            looks[k].meanSquaredError <= kMostErrorGrowth * looks[0].meanSquaredError &&
+            looks[k].blockSsim >= looks[0].blockSsim - kMostOrdinarySsimDrop;
+        if (closeEnough && looks[k].localErrorNorm < looks[chosen].localErrorNorm) {
+            chosen = k;
+        }
+    }
+    return chosen;
+}
+
+std::size_t bestLooking(const RgbImage& image, const std::vector<std::vector<Rgb>>& candidates,
+                        WorkerTeam& team) {
+    if (candidates.size() < 2) {
+        return 0;
+    }
+    const std::vector<PaletteLook> looks = looksOf(image, candidates, 2, true, team);
     double bestSsim = -1.0;
     for (const PaletteLook& look : looks) {
         bestSsim = std::max(bestSsim, look.blockSsim);

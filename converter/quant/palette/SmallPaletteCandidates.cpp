@@ -1,6 +1,7 @@
-// The candidates were measured at 16 and 4 colours on dark astronomy photographs, each against
-// the others: the highlight weights win Butteraugli where stars are few and bright, the spread
-// scales keep SSIM where faint nebulae fill the frame.
+// The dark-field candidates were measured at 16 and 4 colours on dark astronomy photographs, each
+// against the others: the highlight weights win Butteraugli where stars are few and bright, the
+// spread scales keep SSIM where faint nebulae fill the frame. The ordinary ones were measured at
+// 16 colours on the Kodak photographs, whole, shrunk and as 256-colour files, and on wallpapers.
 #include "palette/SmallPaletteCandidates.h"
 
 #include "palette/CoarseToFine.h"
@@ -11,6 +12,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 namespace nconv::quant {
 
@@ -57,26 +60,67 @@ std::vector<Rgb> laidOut(const CellPoints& cells, std::size_t limit, WorkerTeam&
     return palette;
 }
 
-} // namespace
+// The cells weighed by their count over their mean importance: busy texture counts up to four
+// times a flat area of the same size, so the colours of busy areas get entries of their own
+// where the squared error merged them into their neighbours'.
+std::vector<Rgb> textureWeighted(const CellPoints& cells, std::size_t limit, WorkerTeam& team) {
+    if (cells.layoutWeights.size() != cells.points.size()) {
+        return choosePaletteFromCells(cells, limit, team);
+    }
+    CellPoints textured = cells;
+    for (std::size_t i = 0; i < textured.points.size(); ++i) {
+        const double count = textured.points[i].weight;
+        const double importance = std::max(1.0, static_cast<double>(cells.layoutWeights[i]));
+        textured.points[i].weight =
+            static_cast<std::uint32_t>(std::max(1.0, std::round(count * count / importance)));
+    }
+    textured.layoutWeights.clear();
+    return laidOut(textured, limit, team, Layout{0.0, 0.0});
+}
 
-std::vector<std::vector<Rgb>> darkFieldCandidates(const CellPoints& cells, std::size_t limit,
-                                                  WorkerTeam& team, bool firstAdjusted) {
-    // One layout per job, each on a team of its own thread: a layout's passes over a few
-    // thousand cells are too short to share out well, and the layouts do not depend on each
-    // other. A layout is the same on any number of threads, so the result does not change.
-    std::vector<std::vector<Rgb>> laidOutPalettes(kLayouts.size() + 1);
-    team.run(laidOutPalettes.size(), [&](std::size_t job, unsigned) {
+// Lays out every palette as a job of its own on a team of one thread, side by side: one
+// layout's passes over a few thousand cells are too short to share out well, and the layouts
+// do not depend on each other. A layout is the same on any number of threads, so the
+// candidates do not change; identical palettes appear once, in the order of the layouts.
+std::vector<std::vector<Rgb>>
+sideBySide(std::size_t count, WorkerTeam& team,
+           const std::function<std::vector<Rgb>(std::size_t, WorkerTeam&)>& layOut) {
+    std::vector<std::vector<Rgb>> palettes(count);
+    team.run(count, [&](std::size_t job, unsigned) {
         WorkerTeam alone(1);
-        laidOutPalettes[job] = job == 0 ? choosePaletteFromCells(cells, limit, alone, firstAdjusted)
-                                        : laidOut(cells, limit, alone, kLayouts[job - 1]);
+        palettes[job] = layOut(job, alone);
     });
     std::vector<std::vector<Rgb>> candidates;
-    for (std::vector<Rgb>& palette : laidOutPalettes) {
+    for (std::vector<Rgb>& palette : palettes) {
         if (std::find(candidates.begin(), candidates.end(), palette) == candidates.end()) {
             candidates.push_back(std::move(palette));
         }
     }
     return candidates;
+}
+
+} // namespace
+
+std::vector<std::vector<Rgb>> ordinaryCandidates(const CellPoints& cells, std::size_t limit,
+                                                 WorkerTeam& team) {
+    return sideBySide(3, team, [&](std::size_t job, WorkerTeam& alone) {
+        switch (job) {
+        case 0:
+            return choosePaletteFromCells(cells, limit, alone);
+        case 1:
+            return textureWeighted(cells, limit, alone);
+        default:
+            return laidOut(cells, limit, alone, Layout{0.0, kDarkSpreadExponent});
+        }
+    });
+}
+
+std::vector<std::vector<Rgb>> darkFieldCandidates(const CellPoints& cells, std::size_t limit,
+                                                  WorkerTeam& team, bool firstAdjusted) {
+    return sideBySide(kLayouts.size() + 1, team, [&](std::size_t job, WorkerTeam& alone) {
+        return job == 0 ? choosePaletteFromCells(cells, limit, alone, firstAdjusted)
+                        : laidOut(cells, limit, alone, kLayouts[job - 1]);
+    });
 }
 
 } // namespace nconv::quant

@@ -1,6 +1,7 @@
 // A dark field's few entries can go to the stars, to deeper steps in the dark, or to the
-// squared error: no one rule wins on every photograph, so several palettes are laid out and
-// the mapping that looks best is kept (see PaletteLook).
+// squared error; an ordinary photograph's to its flat areas, its texture or an even spread of
+// lightness. No one rule wins on every photograph, so several palettes are laid out and the
+// mapping that looks best is kept (see PaletteLook).
 #pragma once
 
 #include "histogram/CellMeans.h"
@@ -18,5 +19,11 @@ namespace nconv::quant {
 [[nodiscard]] std::vector<std::vector<Rgb>> darkFieldCandidates(const CellPoints& cells,
                                                                 std::size_t limit, WorkerTeam& team,
                                                                 bool firstAdjusted);
+
+/// Palettes of at most limit colours (5 to 16) for the cells of any other photograph, laid out
+/// by flatness: first the one choosePaletteFromCells gives, then one that weighs busy texture
+/// up and one laid out on the dark spread scale; identical palettes appear once.
+[[nodiscard]] std::vector<std::vector<Rgb>> ordinaryCandidates(const CellPoints& cells,
+                                                               std::size_t limit, WorkerTeam& team);
 
 } // namespace nconv::quant

@@ -139,9 +139,10 @@ RgbImage makeStarField(std::uint32_t width, std::uint32_t height, unsigned seed)
 
 TEST(Quantize, SameBytesForEveryThreadCountAndRun) {
     // Large enough that every stage splits its work into several jobs; the star fields' sizes
-    // are no multiple of the blocks their palettes are judged on, one smaller than a block.
+    // are no multiple of the blocks their palettes are judged on, and a star field and a
+    // gradient are smaller than a block.
     const std::vector<RgbImage> images{makeNoisyGradient(300, 150, 11), makeStarField(301, 157, 5),
-                                       makeStarField(7, 5, 6)};
+                                       makeStarField(7, 5, 6), makeNoisyGradient(7, 5, 12)};
     for (const RgbImage& image : images) {
         for (const int maxColors : {4, 16, 256}) {
             for (const bool dither : {false, true}) {
