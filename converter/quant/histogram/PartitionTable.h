@@ -3,6 +3,8 @@
 // be added up apart and the entries' order does not depend on the thread count.
 #pragma once
 
+#include "workers/Prefetch.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -59,13 +61,7 @@ public:
 
     /// Starts loading the slot a colour of this hash would be looked up in first, so that a
     /// lookup a few pixels later does not wait on memory.
-    void prefetch(std::uint32_t hash) const {
-#if defined(__GNUC__) || defined(__clang__)
-        __builtin_prefetch(m_slots.data() + slotIndex(hash));
-#else
-        (void)hash;
-#endif
-    }
+    void prefetch(std::uint32_t hash) const { quant::prefetch(m_slots.data() + slotIndex(hash)); }
 
     template <typename Visit>
     void forEach(Visit&& visit) const {
@@ -76,9 +72,7 @@ public:
         }
     }
 
-    [[nodiscard]] std::size_t size() const {
-        return m_used;
-    }
+    [[nodiscard]] std::size_t size() const { return m_used; }
 
 private:
     struct Slot {

@@ -7,6 +7,7 @@
 
 #include "nearest/CentreNeighbours.h"
 #include "nearest/NearestEntrySearch.h"
+#include "workers/Prefetch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,13 +58,7 @@ public:
     }
 
     /// Starts loading the slot a lookup of key would read first.
-    void prefetch(std::uint32_t key) const {
-#if defined(__GNUC__) || defined(__clang__)
-        __builtin_prefetch(m_slots.data() + slotOf(key));
-#else
-        (void)key;
-#endif
-    }
+    void prefetch(std::uint32_t key) const { quant::prefetch(m_slots.data() + slotOf(key)); }
 
     /// The entry of a colour, or -1 when the colour is not in the table.
     [[nodiscard]] int find(std::uint32_t key) const {
