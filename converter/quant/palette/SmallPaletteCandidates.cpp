@@ -1,10 +1,12 @@
 // The dark-field candidates were measured at 16 and 4 colours on dark astronomy photographs, each
 // against the others: the highlight weights win Butteraugli where stars are few and bright, the
 // spread scales keep SSIM where faint nebulae fill the frame. The ordinary ones were measured at
-// 16 colours on the Kodak photographs, whole, shrunk and as 256-colour files, and on wallpapers.
+// 16 colours on the Kodak photographs, whole, shrunk and as 256-colour files, and on wallpapers;
+// the few-entry ones at 4 colours on the same photographs.
 #include "palette/SmallPaletteCandidates.h"
 
 #include "palette/CoarseToFine.h"
+#include "palette/FourEntryLayouts.h"
 #include "palette/Palette.h"
 #include "palette/SmallPaletteTones.h"
 
@@ -111,6 +113,22 @@ std::vector<std::vector<Rgb>> ordinaryCandidates(const CellPoints& cells, std::s
             return textureWeighted(cells, limit, alone);
         default:
             return laidOut(cells, limit, alone, Layout{0.0, kDarkSpreadExponent});
+        }
+    });
+}
+
+std::vector<std::vector<Rgb>> fewEntryCandidates(const CellPoints& cells, std::size_t limit,
+                                                 WorkerTeam& team) {
+    return sideBySide(4, team, [&](std::size_t job, WorkerTeam& alone) {
+        switch (job) {
+        case 0:
+            return choosePaletteFromCells(cells, limit, alone);
+        case 1:
+            return errorFedLayout(cells, limit, alone);
+        case 2:
+            return dominantSplitLayout(cells, limit, limit - 1, alone);
+        default:
+            return dominantSplitLayout(cells, limit, limit > 2 ? limit - 2 : 1, alone);
         }
     });
 }
