@@ -19,8 +19,6 @@ namespace nconv::quant {
 
 namespace {
 
-using Centres = std::vector<std::array<double, 3>>;
-
 constexpr LloydSettings kRelayoutSettings{64, 5e-4};
 // Enough to move the borders between the split entries and the rest; many more passes slid
 // the split entries back towards the least-squared-error layout.
@@ -30,6 +28,8 @@ std::uint8_t toByte(double halfSteps) {
     return static_cast<std::uint8_t>(std::clamp(std::round(halfSteps / 2.0), 0.0, 255.0));
 }
 
+} // namespace
+
 std::vector<Rgb> paletteOf(const Centres& centres) {
     std::vector<Rgb> palette;
     palette.reserve(centres.size());
@@ -38,6 +38,8 @@ std::vector<Rgb> paletteOf(const Centres& centres) {
     }
     return palette;
 }
+
+namespace {
 
 double squaredGap(const WeightedPoint& point, const std::array<double, 3>& centre) {
     const double dx = point.x - centre[0];
@@ -62,9 +64,9 @@ std::pair<std::size_t, double> nearestOf(const WeightedPoint& point, const Centr
 
 } // namespace
 
-std::vector<Rgb> errorFedLayout(const CellPoints& cells, std::size_t limit, WorkerTeam& team) {
-    Centres centres = findCellCentres(cells.points, cells.layoutWeights, limit, team);
-    if (cells.points.empty()) {
+std::vector<Rgb> errorFedLayout(const CellPoints& cells, const Centres& first, WorkerTeam& team) {
+    Centres centres = first;
+    if (cells.points.empty() || centres.empty()) {
         return paletteOf(centres);
     }
     std::vector<double> gaps(cells.points.size());
@@ -83,8 +85,9 @@ std::vector<Rgb> errorFedLayout(const CellPoints& cells, std::size_t limit, Work
         fed[i].weight = static_cast<std::uint32_t>(
             std::clamp(std::round(raised), 1.0, static_cast<double>(UINT32_MAX / 64)));
     }
+    const std::size_t count = centres.size();
     return paletteOf(
-        refineByLloyd(fed, std::move(centres), {}, limit, team, kRelayoutSettings).centres);
+        refineByLloyd(fed, std::move(centres), {}, count, team, kRelayoutSettings).centres);
 }
 
 std::vector<Rgb> dominantSplitLayout(const CellPoints& cells, std::size_t limit, std::size_t first,

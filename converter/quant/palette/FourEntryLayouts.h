@@ -7,15 +7,21 @@
 #include "nconv/Image.h"
 #include "workers/WorkerTeam.h"
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
 namespace nconv::quant {
 
-/// The least-squared-error layout, then laid out again with every cell's weight raised by how
-/// far it was from its entry (times the square root of one plus its squared distance over the
-/// mean one), so colours far from every entry pull one towards them.
-[[nodiscard]] std::vector<Rgb> errorFedLayout(const CellPoints& cells, std::size_t limit,
+using Centres = std::vector<std::array<double, 3>>;
+
+/// Centres (half steps) rounded to palette entries.
+[[nodiscard]] std::vector<Rgb> paletteOf(const Centres& centres);
+
+/// The centres first laid out again with every cell's weight raised by how far it was from its
+/// nearest centre (times the square root of one plus its squared distance over the mean one),
+/// so colours far from every entry pull one towards them.
+[[nodiscard]] std::vector<Rgb> errorFedLayout(const CellPoints& cells, const Centres& first,
                                               WorkerTeam& team);
 
 /// first (below limit) entries laid out, then the most populous one's cells given the

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <utility>
 
 namespace nconv::quant {
@@ -119,18 +120,23 @@ std::vector<std::vector<Rgb>> ordinaryCandidates(const CellPoints& cells, std::s
 
 std::vector<std::vector<Rgb>> fewEntryCandidates(const CellPoints& cells, std::size_t limit,
                                                  WorkerTeam& team) {
-    return sideBySide(4, team, [&](std::size_t job, WorkerTeam& alone) {
-        switch (job) {
-        case 0:
-            return choosePaletteFromCells(cells, limit, alone);
-        case 1:
-            return errorFedLayout(cells, limit, alone);
-        case 2:
-            return dominantSplitLayout(cells, limit, limit - 1, alone);
-        default:
+    // The error-fed layout starts from the first one's centres, so the two share a job; it
+    // comes second, as the judge's ties go to the earlier.
+    std::vector<Rgb> errorFed;
+    std::vector<std::vector<Rgb>> candidates =
+        sideBySide(2, team, [&](std::size_t job, WorkerTeam& alone) {
+            if (job == 0) {
+                const Centres first =
+                    findCellCentres(cells.points, cells.layoutWeights, limit, alone);
+                errorFed = errorFedLayout(cells, first, alone);
+                return paletteOf(first);
+            }
             return dominantSplitLayout(cells, limit, limit > 2 ? limit - 2 : 1, alone);
-        }
-    });
+        });
+    if (std::find(candidates.begin(), candidates.end(), errorFed) == candidates.end()) {
+        candidates.insert(std::next(candidates.begin()), std::move(errorFed));
+    }
+    return candidates;
 }
 
 std::vector<std::vector<Rgb>> darkFieldCandidates(const CellPoints& cells, std::size_t limit,
