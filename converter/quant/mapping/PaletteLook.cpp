@@ -39,7 +39,8 @@ constexpr double kMostOrdinarySsimDrop = 0.012;
 // At four colours the colour error ranked pairs of palettes as the perceptual distance did nine
 // times in ten on the Kodak photographs, but alone it gave up to 0.06 of SSIM; a block SSIM
 // gain worth its weight in colour error (0.01 of SSIM for 1 % of the first's colour error) kept
-// the worst photo where it was. More than 10 % more squared error cost PSNR for little.
+// the worst photo no further below its peers' SSIM than before. With 20 % room for squared
+// error instead of 10 % the choices were the same.
 constexpr double kBlockSsimWorth = 1.0;
 constexpr double kMostColourErrorGrowth = 1.1;
 
