@@ -27,6 +27,9 @@ namespace {
 
 // Palettes of up to this many entries are laid out by pixel counts alone.
 constexpr std::size_t kMostLaidOutByCount = 4;
+// The palette size whose candidates are judged by their colour error (fewer entries were not
+// measured).
+constexpr std::size_t kFewEntries = 4;
 
 std::size_t paletteLimit(int maxColors) {
     return static_cast<std::size_t>(std::clamp(maxColors, kMinColors, kMaxColors));
@@ -61,6 +64,11 @@ IndexedImage reduceByCellMeans(const RgbImage& image, std::size_t limit,
         // (Butteraugli 7.5 to 5.1 at 16) but cost SSIM on kodim02, so no one layout is kept.
         std::vector<std::vector<Rgb>> candidates = quant::ordinaryCandidates(cells, limit, team);
         palette = std::move(candidates[quant::leastLocalError(image, candidates, team)]);
+    } else if (limit == kFewEntries && !options.dither) {
+        // At four entries a lost hue or a flattened dominant colour is what the eye sees first,
+        // and the layout with the least squared error often has one or the other.
+        std::vector<std::vector<Rgb>> candidates = quant::fewEntryCandidates(cells, limit, team);
+        palette = std::move(candidates[quant::leastColourError(image, candidates, team)]);
     } else {
         palette = quant::choosePaletteFromCells(cells, limit, team, darkField);
     }

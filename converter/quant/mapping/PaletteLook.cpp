@@ -6,6 +6,7 @@
 // against it: the two pull apart there).
 #include "mapping/PaletteLook.h"
 
+#include "mapping/OpponentColour.h"
 #include "mapping/SmallPaletteMapping.h"
 #include "nearest/PaddedPalette.h"
 
@@ -35,6 +36,13 @@ constexpr std::size_t kMostJudgedBlocks = 8192;
 // A drop of 0.02 in block SSIM put a Kodak photograph's real SSIM 0.012 below its peers'; 0.006
 // already ruled out the palettes that won most Butteraugli.
 constexpr double kMostOrdinarySsimDrop = 0.012;
+// At four colours the colour error ranked pairs of palettes as the perceptual distance did nine
+// times in ten on the Kodak photographs, but alone it gave up to 0.06 of SSIM; a block SSIM
+// gain worth its weight in colour error (0.01 of SSIM for 1 % of the first's colour error) kept
+// the worst photo no further below its peers' SSIM than before. With 20 % room for squared
+// error instead of 10 % the choices were the same.
+constexpr double kBlockSsimWorth = 1.0;
+constexpr double kMostColourErrorGrowth = 1.1;
 
 struct PaletteLook {
     /// Of the nearest mapping, per pixel.
@@ -47,6 +55,9 @@ struct PaletteLook {
     /// The 3-norm over blocks of each block's root mean squared error: like the perceptual
     /// distance, dominated by the worst places rather than the average.
     double localErrorNorm = 0.0;
+    /// The same 3-norm of the blocks' root mean squared distance in opponent colours (see
+    /// OpponentColour), when the judge asks for it.
+    double colourErrorNorm = 0.0;
 };
 
 // Sums over one block, exact in integers (64 pixels of 8 bits fit easily).
@@ -98,8 +109,10 @@ int highlightLevel(const RgbImage& image) {
     return level;
 }
 
+// opponents holds the image's pixels in opponent colours, or is empty to leave the colour error
+// at 0.
 PaletteLook lookAt(const RgbImage& image, const std::vector<Rgb>& palette, int highlight,
-                   WorkerTeam& team) {
+                   const std::vector<OpponentColour>& opponents, WorkerTeam& team) {
     const std::size_t width = image.width;
     const std::size_t height = image.height;
     std::vector<std::uint8_t> indices(width * height);
@@ -112,10 +125,16 @@ PaletteLook lookAt(const RgbImage& image, const std::vector<Rgb>& palette, int h
     double highlightSum = 0.0;
     std::size_t highlightCount = 0;
     double cubedErrorSum = 0.0;
+    double cubedColourSum = 0.0;
+    std::vector<OpponentColour> entryOpponents;
+    for (const Rgb& entry : palette) {
+        entryOpponents.push_back(opponentOf(entry.r, entry.g, entry.b));
+    }
     for (std::size_t top = 0; top + kBlockSide <= height; top += kBlockSide) {
         for (std::size_t left = 0; left + kBlockSide <= width; left += kBlockSide) {
             std::array<Moments, 3> channels{};
             std::int32_t blockError = 0;
+            float blockColourError = 0.0F;
             for (std::size_t y = top; y < top + kBlockSide; ++y) {
                 for (std::size_t x = left; x < left + kBlockSide; ++x) {
                     const std::size_t i = y * width + x;
@@ -126,6 +145,9 @@ PaletteLook lookAt(const RgbImage& image, const std::vector<Rgb>& palette, int h
                         channels[c].add(source[c], mapped[c]);
                         const std::int32_t gap = source[c] - mapped[c];
                         blockError += gap * gap;
+                    }
+                    if (!opponents.empty()) {
+                        blockColourError += opponentGap(opponents[i], entryOpponents[indices[i]]);
                     }
                     const int sourceLuma = lumaOf(source);
                     if (sourceLuma >= highlight) {
@@ -138,11 +160,15 @@ PaletteLook lookAt(const RgbImage& image, const std::vector<Rgb>& palette, int h
             ssimSum += (channels[0].ssim() + channels[1].ssim() + channels[2].ssim()) / 3.0;
             const double blockRms = std::sqrt(blockError / (3.0 * kBlockPixels));
             cubedErrorSum += blockRms * blockRms * blockRms;
+            const double colourRms = std::sqrt(blockColourError / kBlockPixels);
+            cubedColourSum += colourRms * colourRms * colourRms;
             ++blocks;
         }
     }
     look.blockSsim = blocks > 0 ? ssimSum / static_cast<double>(blocks) : 1.0;
     look.localErrorNorm = blocks > 0 ? std::cbrt(cubedErrorSum / static_cast<double>(blocks)) : 0.0;
+    look.colourErrorNorm =
+        blocks > 0 ? std::cbrt(cubedColourSum / static_cast<double>(blocks)) : 0.0;
     look.highlightError =
         highlightCount > 0 ? std::sqrt(highlightSum / static_cast<double>(highlightCount)) : 0.0;
     return look;
@@ -170,20 +196,44 @@ RgbImage sampledBlocks(const RgbImage& image, std::size_t rowStride) {
     return sample;
 }
 
-// highlights false leaves every look's highlight error at 0, and saves counting the levels.
+std::vector<OpponentColour> opponentsOf(const RgbImage& image) {
+    std::vector<OpponentColour> opponents(image.pixels.size() / 3);
+    for (std::size_t i = 0; i < opponents.size(); ++i) {
+        const std::uint8_t* pixel = &image.pixels[i * 3];
+        opponents[i] = opponentOf(pixel[0], pixel[1], pixel[2]);
+    }
+    return opponents;
+}
+
+// highlights false leaves every look's highlight error at 0, and saves counting the levels;
+// colours false leaves the colour error at 0.
 std::vector<PaletteLook> looksOf(const RgbImage& image,
                                  const std::vector<std::vector<Rgb>>& candidates,
-                                 std::size_t rowStride, bool highlights, WorkerTeam& team) {
+                                 std::size_t rowStride, bool highlights, WorkerTeam& team,
+                                 bool colours = false) {
     const RgbImage sample = sampledBlocks(image, rowStride);
     const int highlight = highlights ? highlightLevel(sample) : kNoHighlight;
+    const std::vector<OpponentColour> opponents =
+        colours ? opponentsOf(sample) : std::vector<OpponentColour>{};
     // One candidate per job, each on a team of its own thread: the looks do not depend on each
     // other or on the number of threads.
     std::vector<PaletteLook> looks(candidates.size());
     team.run(candidates.size(), [&](std::size_t job, unsigned) {
         WorkerTeam alone(1);
-        looks[job] = lookAt(sample, candidates[job], highlight, alone);
+        looks[job] = lookAt(sample, candidates[job], highlight, opponents, alone);
     });
     return looks;
+}
+
+// Every other row of blocks, or fewer on large images (see kMostJudgedBlocks).
+std::size_t judgedRowStride(const RgbImage& image) {
+    const std::size_t blocks =
+        std::size_t{image.width / kBlockSide} * std::size_t{image.height / kBlockSide};
+    std::size_t rowStride = 2;
+    while (blocks / (2 * rowStride) > kMostJudgedBlocks) {
+        rowStride *= 2;
+    }
+    return rowStride;
 }
 
 } // namespace
@@ -193,19 +243,36 @@ std::size_t leastLocalError(const RgbImage& image, const std::vector<std::vector
     if (candidates.size() < 2) {
         return 0;
     }
-    const std::size_t blocks =
-        std::size_t{image.width / kBlockSide} * std::size_t{image.height / kBlockSide};
-    std::size_t rowStride = 2;
-    while (blocks / (2 * rowStride) > kMostJudgedBlocks) {
-        rowStride *= 2;
-    }
-    const std::vector<PaletteLook> looks = looksOf(image, candidates, rowStride, false, team);
+    const std::vector<PaletteLook> looks =
+        looksOf(image, candidates, judgedRowStride(image), false, team);
     std::size_t chosen = 0;
     for (std::size_t k = 1; k < looks.size(); ++k) {
         const bool closeEnough =
             looks[k].meanSquaredError <= kMostErrorGrowth * looks[0].meanSquaredError &&
             looks[k].blockSsim >= looks[0].blockSsim - kMostOrdinarySsimDrop;
         if (closeEnough && looks[k].localErrorNorm < looks[chosen].localErrorNorm) {
+            chosen = k;
+        }
+    }
+    return chosen;
+}
+
+std::size_t leastColourError(const RgbImage& image, const std::vector<std::vector<Rgb>>& candidates,
+                             WorkerTeam& team) {
+    if (candidates.size() < 2) {
+        return 0;
+    }
+    const std::vector<PaletteLook> looks =
+        looksOf(image, candidates, judgedRowStride(image), false, team, true);
+    const PaletteLook& first = looks[0];
+    const auto score = [&](const PaletteLook& look) {
+        return look.colourErrorNorm / std::max(first.colourErrorNorm, 1e-9) -
+               kBlockSsimWorth * (look.blockSsim - first.blockSsim);
+    };
+    std::size_t chosen = 0;
+    for (std::size_t k = 1; k < looks.size(); ++k) {
+        if (looks[k].meanSquaredError <= kMostColourErrorGrowth * first.meanSquaredError &&
+            score(looks[k]) < score(looks[chosen])) {
             chosen = k;
         }
     }

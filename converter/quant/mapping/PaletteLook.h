@@ -27,4 +27,13 @@ namespace nconv::quant {
                                           const std::vector<std::vector<Rgb>>& candidates,
                                           WorkerTeam& team);
 
+/// The index of the candidate (as for bestLooking) to keep for a photograph at four colours,
+/// judged on a quarter of its 8x8 blocks (fewer on large images): among those whose squared
+/// error is at most 10 % above the first's, the one whose worst blocks err least in opponent
+/// colours (a 3-norm, relative to the first's), less what it gains in block SSIM; ties go to
+/// the earlier.
+[[nodiscard]] std::size_t leastColourError(const RgbImage& image,
+                                           const std::vector<std::vector<Rgb>>& candidates,
+                                           WorkerTeam& team);
+
 } // namespace nconv::quant

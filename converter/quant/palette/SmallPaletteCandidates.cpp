@@ -1,10 +1,12 @@
 // The dark-field candidates were measured at 16 and 4 colours on dark astronomy photographs, each
 // against the others: the highlight weights win Butteraugli where stars are few and bright, the
 // spread scales keep SSIM where faint nebulae fill the frame. The ordinary ones were measured at
-// 16 colours on the Kodak photographs, whole, shrunk and as 256-colour files, and on wallpapers.
+// 16 colours on the Kodak photographs, whole, shrunk and as 256-colour files, and on wallpapers;
+// the few-entry ones at 4 colours on the same photographs.
 #include "palette/SmallPaletteCandidates.h"
 
 #include "palette/CoarseToFine.h"
+#include "palette/FourEntryLayouts.h"
 #include "palette/Palette.h"
 #include "palette/SmallPaletteTones.h"
 
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <utility>
 
 namespace nconv::quant {
@@ -113,6 +116,27 @@ std::vector<std::vector<Rgb>> ordinaryCandidates(const CellPoints& cells, std::s
             return laidOut(cells, limit, alone, Layout{0.0, kDarkSpreadExponent});
         }
     });
+}
+
+std::vector<std::vector<Rgb>> fewEntryCandidates(const CellPoints& cells, std::size_t limit,
+                                                 WorkerTeam& team) {
+    // The error-fed layout starts from the first one's centres, so the two share a job; it
+    // comes second, as the judge's ties go to the earlier.
+    std::vector<Rgb> errorFed;
+    std::vector<std::vector<Rgb>> candidates =
+        sideBySide(2, team, [&](std::size_t job, WorkerTeam& alone) {
+            if (job == 0) {
+                const Centres first =
+                    findCellCentres(cells.points, cells.layoutWeights, limit, alone);
+                errorFed = errorFedLayout(cells, first, alone);
+                return paletteOf(first);
+            }
+            return dominantSplitLayout(cells, limit, limit > 2 ? limit - 2 : 1, alone);
+        });
+    if (std::find(candidates.begin(), candidates.end(), errorFed) == candidates.end()) {
+        candidates.insert(std::next(candidates.begin()), std::move(errorFed));
+    }
+    return candidates;
 }
 
 std::vector<std::vector<Rgb>> darkFieldCandidates(const CellPoints& cells, std::size_t limit,

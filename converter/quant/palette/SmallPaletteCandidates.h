@@ -26,4 +26,11 @@ namespace nconv::quant {
 [[nodiscard]] std::vector<std::vector<Rgb>> ordinaryCandidates(const CellPoints& cells,
                                                                std::size_t limit, WorkerTeam& team);
 
+/// Palettes of at most limit colours (2 to 4) for the cells of a photograph that is not a dark
+/// field: first the one choosePaletteFromCells gives, then the error-fed layout and the layout
+/// of limit - 2 entries with the most populous split into three (see FourEntryLayouts);
+/// identical palettes appear once.
+[[nodiscard]] std::vector<std::vector<Rgb>> fewEntryCandidates(const CellPoints& cells,
+                                                               std::size_t limit, WorkerTeam& team);
+
 } // namespace nconv::quant
