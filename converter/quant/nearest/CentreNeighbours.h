@@ -36,19 +36,13 @@ public:
         m_lists.resize(count * m_listLength);
         m_beyondList.assign(count, std::numeric_limits<double>::infinity());
         m_scratch.resize(team.size());
-        const std::size_t kept = keptPerCentre(count);
-        const bool warm = m_kept.size() == count * kept;
-        m_kept.resize(count * kept);
+        sortAlongAxis(centres);
         const std::size_t jobs = (count + kCentresPerJob - 1) / kCentresPerJob;
         team.run(jobs, [&](std::size_t job, unsigned worker) {
             Scratch& scratch = m_scratch[worker];
             const std::size_t end = std::min(count, (job + 1) * kCentresPerJob);
             for (std::size_t a = job * kCentresPerJob; a < end; ++a) {
-                if (warm) {
-                    listNearKept(centres, a, scratch);
-                } else {
-                    listByInsertion(centres, a, scratch);
-                }
+                listBySweep(centres, a, scratch);
                 storeList(a, scratch);
             }
         });
@@ -124,6 +118,8 @@ private:
     static constexpr std::size_t kCentresPerJob = 32;
     static constexpr double kSlack = 1e-9;
     static constexpr double kStretchSquared = (1.0 + kSlack) * (1.0 + kSlack);
+    // 1 / sqrt(3): projections on the unit diagonal are never longer than the distances.
+    static constexpr double kUnitDiagonal = 0.57735026918962576;
 
     struct Neighbour {
         double distance = 0.0;
@@ -160,12 +156,36 @@ private:
         return std::min(count - 1, m_listLength + 1);
     }
 
-    // One pass over the other centres keeps the nearest sorted by (distance, index), which
-    // orders them fully: the lists do not depend on the order the centres are visited in.
-    // Centres near in index tend to be near in colour, so the pass starts next to a and works
-    // outwards; the cut then tightens early and most centres cost one comparison.
-    void listByInsertion(const std::vector<std::array<double, 3>>& centres, std::size_t a,
-                         Scratch& scratch) const {
+    // The centres in order along the diagonal, the direction colours spread most along in
+    // most pictures, and where each centre stands in that order.
+    void sortAlongAxis(const std::vector<std::array<double, 3>>& centres) {
+        const std::size_t count = centres.size();
+        m_sorted.resize(count);
+        std::vector<unsigned> order(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            order[k] = static_cast<unsigned>(k);
+        }
+        const auto along = [&](unsigned k) {
+            return (centres[k][0] + centres[k][1] + centres[k][2]) * kUnitDiagonal;
+        };
+        std::sort(order.begin(), order.end(), [&](unsigned a, unsigned b) {
+            const double pa = along(a);
+            const double pb = along(b);
+            return pa < pb || (pa == pb && a < b);
+        });
+        m_placeOf.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            m_sorted[i] = Placed{along(order[i]), order[i]};
+            m_placeOf[order[i]] = static_cast<unsigned>(i);
+        }
+    }
+
+    // Keeps the nearest others sorted by (distance, index), which orders them fully whatever
+    // order they are met in. The sweep goes out from a along the diagonal, nearest there
+    // first, so the cut tightens early; a centre further along the diagonal than the cut is
+    // further in space too, and so is every one past it.
+    void listBySweep(const std::vector<std::array<double, 3>>& centres, std::size_t a,
+                     Scratch& scratch) const {
         const std::size_t count = centres.size();
         const std::size_t kept = keptPerCentre(count);
         std::vector<Neighbour>& nearest = scratch.nearest;
@@ -187,40 +207,37 @@ private:
             }
             nearest[slot] = candidate;
         };
-        for (std::size_t step = 1; step <= a || a + step < count; ++step) {
-            if (a + step < count) {
-                consider(a + step);
+        const std::size_t place = m_placeOf[a];
+        const double here = m_sorted[place].along;
+        // The cut, squared, past which no centre can enter the list.
+        const auto outOfReach = [&](double along) {
+            const double gap = along - here;
+            return filled == kept &&
+                   gap * gap > nearest[kept - 1].distance * kStretchSquared + kSlack;
+        };
+        std::size_t up = place + 1;
+        std::size_t down = place;
+        bool upOpen = up < count;
+        bool downOpen = down > 0;
+        while (upOpen || downOpen) {
+            const bool goUp = upOpen && (!downOpen || m_sorted[up].along - here <=
+                                                          here - m_sorted[down - 1].along);
+            if (goUp) {
+                if (outOfReach(m_sorted[up].along)) {
+                    upOpen = false;
+                    continue;
+                }
+                consider(m_sorted[up].index);
+                upOpen = ++up < count;
+            } else {
+                if (outOfReach(m_sorted[down - 1].along)) {
+                    downOpen = false;
+                    continue;
+                }
+                consider(m_sorted[--down].index);
+                downOpen = down > 0;
             }
-            if (step <= a) {
-                consider(a - step);
-            }
         }
-    }
-
-    // The centres a kept last time are as many other centres as it keeps, so the farthest of
-    // them now is a cut that lets through at least all of its new nearest. Between passes the
-    // centres move little, so few others pass the cut and only those are sorted.
-    void listNearKept(const std::vector<std::array<double, 3>>& centres, std::size_t a,
-                      Scratch& scratch) const {
-        const std::size_t count = centres.size();
-        const std::size_t kept = keptPerCentre(count);
-        const std::array<double, 3>& centre = centres[a];
-        const unsigned* previous = m_kept.data() + a * kept;
-        double cut = 0.0;
-        for (std::size_t n = 0; n < kept; ++n) {
-            cut = std::max(cut, squaredDistance(centre, centres[previous[n]]));
-        }
-        std::vector<Neighbour>& nearest = scratch.nearest;
-        nearest.resize(count);
-        std::size_t passed = 0;
-        for (std::size_t b = 0; b < count; ++b) {
-            const double d = squaredDistance(centre, centres[b]);
-            nearest[passed] = Neighbour{d, static_cast<unsigned>(b)};
-            passed += (b != a && d <= cut) ? 1 : 0;
-        }
-        std::partial_sort(nearest.begin(), nearest.begin() + static_cast<std::ptrdiff_t>(kept),
-                          nearest.begin() + static_cast<std::ptrdiff_t>(passed), closer);
-        nearest.resize(kept);
     }
 
     // Stores scratch.nearest, the kept centres in order, as a's list.
@@ -234,18 +251,19 @@ private:
         for (std::size_t n = 0; n < m_listLength; ++n) {
             list[n] = Neighbour{std::sqrt(nearest[n].distance), nearest[n].index};
         }
-        unsigned* keptIndices = m_kept.data() + a * kept;
-        for (std::size_t n = 0; n < kept; ++n) {
-            keptIndices[n] = nearest[n].index;
-        }
     }
 
     const std::vector<std::array<double, 3>>* m_centres = nullptr;
     std::size_t m_listLength = 0;
     std::vector<Neighbour> m_lists;
     std::vector<double> m_beyondList;
-    // Per centre, the indices its last list was built from (the list and the first one past).
-    std::vector<unsigned> m_kept;
+    struct Placed {
+        double along = 0.0;
+        unsigned index = 0;
+    };
+    // The centres sorted along the diagonal, and each centre's place in that order.
+    std::vector<Placed> m_sorted;
+    std::vector<unsigned> m_placeOf;
     // One per worker, kept between resets.
     std::vector<Scratch> m_scratch;
 };
