@@ -122,10 +122,10 @@ NearestMapping remapThroughHistogram(const RgbImage& image, const ColorHistogram
             unsigned index = own;
             std::uint64_t squared = ownSquared;
             if (!(toOwn < toOthers * (1.0 - kSlack) - kSlack)) {
-                const CentreNeighbours::Result near = neighbours.nearestTwo(
+                const CentreNeighbours::Result near = neighbours.nearestTwoBatched(
                     {static_cast<double>(color.r), static_cast<double>(color.g),
                      static_cast<double>(color.b)},
-                    own);
+                    own, static_cast<double>(ownSquared), toOwn);
                 index =
                     near.found ? near.index : search.nearest(color.r, color.g, color.b, own).index;
                 squared = squaredDistance(palette[index], key);

@@ -13,6 +13,11 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define NCONV_NEIGHBOUR_LANES_SSE2 1
+#endif
+
 namespace nconv::quant {
 
 class CentreNeighbours {
@@ -34,6 +39,7 @@ public:
         }
         m_listLength = std::min(kListLength, count - 1);
         m_lists.resize(count * m_listLength);
+        m_lanes.resize(count * kLaneFloats);
         m_beyondList.assign(count, std::numeric_limits<double>::infinity());
         m_scratch.resize(team.size());
         sortAlongAxis(centres);
@@ -112,8 +118,131 @@ public:
         return result;
     }
 
+    /// nearestTwo with the whole list measured at once in single precision, without a branch
+    /// per neighbour: exact for whole-number centres and positions (a palette in bytes), and
+    /// off by rounding only for the moving centres of the palette search, where a near miss
+    /// costs nothing but a little error. ownSquared is position's squared distance to own and
+    /// toOwn its root.
+    [[nodiscard]] Result nearestTwoBatched(const std::array<double, 3>& position, unsigned own,
+                                           double ownSquared, double toOwn) const {
+        const Neighbour* list = m_lists.data() + std::size_t{own} * m_listLength;
+        const LaneMatch listed =
+            measureLanes(m_lanes.data() + std::size_t{own} * kLaneFloats, position);
+        Result result{true, own, ownSquared, std::numeric_limits<double>::infinity()};
+        if (listed.nearest < std::numeric_limits<float>::infinity()) {
+            // Several neighbours at the same distance go to the lowest index.
+            unsigned index = list[lowestBit(listed.atNearest)].index;
+            for (std::uint32_t rest = listed.atNearest & (listed.atNearest - 1); rest != 0;
+                 rest &= rest - 1) {
+                index = std::min(index, list[lowestBit(rest)].index);
+            }
+            const double nearest = listed.nearest;
+            if (nearest < result.distance || (nearest == result.distance && index < own)) {
+                result.secondBound = std::min<double>(result.distance, listed.second);
+                result.index = index;
+                result.distance = nearest;
+            } else {
+                result.secondBound = nearest;
+            }
+        }
+        const double reach = m_beyondList[own] - toOwn;
+        if (!beyond(reach, result.distance)) {
+            result.found = false;
+            return result;
+        }
+        result.secondBound = std::min(result.secondBound, reach * reach);
+        return result;
+    }
+
 private:
     static constexpr std::size_t kListLength = 24;
+    // Per centre, its list's x, y and z in single precision, a lane block each.
+    static constexpr std::size_t kLaneFloats = 3 * kListLength;
+    // Where a list is shorter, its empty places stand this far off, which squares to infinity.
+    static constexpr float kFarAway = 1e30F;
+
+    struct LaneMatch {
+        /// The least squared distance to a listed neighbour, and the next one up (equal when
+        /// several neighbours share the least).
+        float nearest = 0.0F;
+        float second = 0.0F;
+        /// One bit per list place whose neighbour is at the least distance.
+        std::uint32_t atNearest = 0;
+    };
+
+    static unsigned lowestBit(std::uint32_t bits) {
+#if defined(__GNUC__) || defined(__clang__)
+        return static_cast<unsigned>(__builtin_ctz(bits));
+#else
+        unsigned place = 0;
+        for (; (bits & 1U) == 0; bits >>= 1) {
+            ++place;
+        }
+        return place;
+#endif
+    }
+
+    // The squared distances from position to a list's neighbours, the two least and where the
+    // least are.
+    static LaneMatch measureLanes(const float* lanes, const std::array<double, 3>& position) {
+        const auto x = static_cast<float>(position[0]);
+        const auto y = static_cast<float>(position[1]);
+        const auto z = static_cast<float>(position[2]);
+        constexpr float kNone = std::numeric_limits<float>::infinity();
+        LaneMatch match;
+#ifdef NCONV_NEIGHBOUR_LANES_SSE2
+        constexpr std::size_t kGroups = kListLength / 4;
+        const __m128 px = _mm_set1_ps(x);
+        const __m128 py = _mm_set1_ps(y);
+        const __m128 pz = _mm_set1_ps(z);
+        const __m128 none = _mm_set1_ps(kNone);
+        __m128 squared[kGroups];
+        __m128 least = none;
+        for (std::size_t g = 0; g < kGroups; ++g) {
+            const __m128 dx = _mm_sub_ps(_mm_loadu_ps(lanes + 4 * g), px);
+            const __m128 dy = _mm_sub_ps(_mm_loadu_ps(lanes + kListLength + 4 * g), py);
+            const __m128 dz = _mm_sub_ps(_mm_loadu_ps(lanes + 2 * kListLength + 4 * g), pz);
+            squared[g] =
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+            least = _mm_min_ps(least, squared[g]);
+        }
+        const auto leastOf = [](__m128 v) {
+            v = _mm_min_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)));
+            v = _mm_min_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)));
+            return v;
+        };
+        least = leastOf(least);
+        match.nearest = _mm_cvtss_f32(least);
+        __m128 rest = none;
+        for (std::size_t g = 0; g < kGroups; ++g) {
+            const __m128 at = _mm_cmpeq_ps(squared[g], least);
+            match.atNearest |= static_cast<std::uint32_t>(_mm_movemask_ps(at)) << (4 * g);
+            rest = _mm_min_ps(rest, _mm_or_ps(_mm_and_ps(at, none), _mm_andnot_ps(at, squared[g])));
+        }
+        match.second = _mm_cvtss_f32(leastOf(rest));
+#else
+        std::array<float, kListLength> squared;
+        match.nearest = kNone;
+        for (std::size_t n = 0; n < kListLength; ++n) {
+            const float dx = lanes[n] - x;
+            const float dy = lanes[kListLength + n] - y;
+            const float dz = lanes[2 * kListLength + n] - z;
+            squared[n] = dx * dx + dy * dy + dz * dz;
+            match.nearest = std::min(match.nearest, squared[n]);
+        }
+        match.second = kNone;
+        for (std::size_t n = 0; n < kListLength; ++n) {
+            const bool at = squared[n] == match.nearest;
+            match.atNearest |= at ? std::uint32_t{1} << n : 0U;
+            match.second = at ? match.second : std::min(match.second, squared[n]);
+        }
+#endif
+        if ((match.atNearest & (match.atNearest - 1)) != 0) {
+            match.second = match.nearest;
+        }
+        return match;
+    }
+
     // Enough work per job that handing jobs out costs little next to it.
     static constexpr std::size_t kCentresPerJob = 32;
     static constexpr double kSlack = 1e-9;
@@ -251,11 +380,20 @@ private:
         for (std::size_t n = 0; n < m_listLength; ++n) {
             list[n] = Neighbour{std::sqrt(nearest[n].distance), nearest[n].index};
         }
+        float* lanes = m_lanes.data() + a * kLaneFloats;
+        for (std::size_t n = 0; n < kListLength; ++n) {
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+                lanes[axis * kListLength + n] =
+                    n < m_listLength ? static_cast<float>((*m_centres)[nearest[n].index][axis])
+                                     : kFarAway;
+            }
+        }
     }
 
     const std::vector<std::array<double, 3>>* m_centres = nullptr;
     std::size_t m_listLength = 0;
     std::vector<Neighbour> m_lists;
+    std::vector<float> m_lanes;
     std::vector<double> m_beyondList;
     struct Placed {
         double along = 0.0;
