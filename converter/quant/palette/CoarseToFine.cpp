@@ -22,8 +22,10 @@ constexpr LloydSettings kFineSettings{6, 1e-3};
 // For many centres the passes stop long before the error settles; overshooting the means
 // gets further in fewer of them. Four exact passes at twice the step take off more error (on
 // photographs about 0.03 dB more) than six plain ones. The exact passes move the centres far
-// more than the last few coarse ones would, so the coarse ones stop sooner.
-constexpr LloydSettings kManyCoarseSettings{64, 2e-3, 1.5};
+// more than the last few coarse ones would, so the coarse ones stop once a pass takes off less
+// than 3 % of the error: two to four passes at 1.8 times the step end about where six at 1.5
+// did (within 0.003 dB on 30 photographs) in half the time.
+constexpr LloydSettings kManyCoarseSettings{64, 3e-2, 1.8};
 constexpr LloydSettings kManyExactSettings{4, 1e-3, 2.0};
 
 std::size_t cellOf(const WeightedPoint& point) {
