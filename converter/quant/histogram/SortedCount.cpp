@@ -1,8 +1,8 @@
-// A counting sort by tone cell: every slice of rows counts its pixels per cell, the counts give
-// each slice its place within every cell, and each pixel's offset within its cell (with its
+// A counting sort by tone cell: each of two bands of rows counts its pixels per cell, the counts
+// give each band its place within every cell, and each pixel's offset within its cell (with its
 // importance) is written there. The cells are then counted apart, one small table each, and every
-// sorted pixel's slot gets the index of its colour, which the pixels then read back. The result is
-// canonical (colours in cell order), so neither the slices nor the threads change it.
+// sorted pixel's slot gets the index of its colour, which the pixels then read back. The bands
+// are cut the same way for any thread count, so the result does not depend on it.
 #include "histogram/SortedCount.h"
 
 #include "histogram/PartitionTable.h"
@@ -24,6 +24,7 @@ constexpr unsigned kCells = kToneCellsPerChannel * kToneCellsPerChannel * kToneC
 // No tone cell is wider than 16 values, so an offset within a cell takes 4 bits a channel.
 constexpr unsigned kOffsetBits = 12;
 constexpr std::uint32_t kOffsetMask = (1u << kOffsetBits) - 1;
+static_assert(kMaxImportance < (1u << (32 - kOffsetBits)), "a weight fits above the offset");
 constexpr std::size_t kBands = 2;
 constexpr unsigned kCellsPerJob = 1024;
 constexpr std::size_t kSortedPerJob = std::size_t{1} << 16;

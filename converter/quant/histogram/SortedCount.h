@@ -16,8 +16,8 @@
 namespace nconv::quant {
 
 struct CountedPixels {
-    /// Exact, its entries ordered by tone cell and within a cell by colour: the same for any
-    /// thread count.
+    /// Exact, its entries ordered by tone cell and within a cell by where the colour first
+    /// comes in the picture: the same for any thread count.
     ColorHistogram histogram;
     /// Per pixel, the index of its colour among histogram.entries.
     std::vector<std::uint32_t> colourOfPixel;
