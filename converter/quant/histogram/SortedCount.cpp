@@ -5,6 +5,7 @@
 // are cut the same way for any thread count, so the result does not depend on it.
 #include "histogram/SortedCount.h"
 
+#include "histogram/ColourEstimate.h"
 #include "histogram/PartitionTable.h"
 #include "histogram/ToneCells.h"
 
@@ -85,7 +86,9 @@ struct JobColours {
 std::optional<CountedPixels> countBySorting(const RgbImage& image, const ImportanceMap& importance,
                                             WorkerTeam& team) {
     const std::size_t pixelCount = image.pixels.size() / 3;
-    if (pixelCount == 0 || pixelCount > kMostSortedPixels) {
+    // Sorting a picture whose colours will not fit would only be thrown away.
+    if (pixelCount == 0 || pixelCount > kMostSortedPixels ||
+        surelyMoreColoursThan(image, kMostExactColours, team)) {
         return std::nullopt;
     }
     // Two bands of whole rows, whatever the thread count: a cell's colours are listed in the
