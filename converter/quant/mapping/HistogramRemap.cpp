@@ -122,7 +122,7 @@ NearestMapping remapThroughHistogram(const RgbImage& image, const ColorHistogram
             unsigned index = own;
             std::uint64_t squared = ownSquared;
             if (!(toOwn < toOthers * (1.0 - kSlack) - kSlack)) {
-                const CentreNeighbours::Result near = neighbours.nearestTwoBatched(
+                const CentreNeighbours::Result near = neighbours.nearestTwo(
                     {static_cast<double>(color.r), static_cast<double>(color.g),
                      static_cast<double>(color.b)},
                     own, static_cast<double>(ownSquared), toOwn);

@@ -86,45 +86,12 @@ public:
 
     /// The nearest centre to position, searching the neighbours of own (the centre the colour
     /// belonged to); ties go to the lower index. Distances are squared, as NearestEntrySearch's.
-    [[nodiscard]] Result nearestTwo(const std::array<double, 3>& position, unsigned own) const {
-        const std::vector<std::array<double, 3>>& centres = *m_centres;
-        const double ownSquared = squaredDistance(centres[own], position);
-        const double toOwn = std::sqrt(ownSquared);
-        Result result{true, own, ownSquared, std::numeric_limits<double>::infinity()};
-        const Neighbour* list = m_lists.data() + std::size_t{own} * m_listLength;
-        for (std::size_t n = 0; n < m_listLength; ++n) {
-            const Neighbour& neighbour = list[n];
-            // Every centre from here on is at least neighbour.distance - toOwn away. Compared
-            // squared, as beyond() would have it, so the loop takes no square roots.
-            const double past = neighbour.distance - toOwn - kSlack;
-            if (past > 0.0 && past * past > result.secondBound * kStretchSquared) {
-                return result;
-            }
-            // Which of the two places the neighbour takes, if any, is hard to foresee; the
-            // updates are written so they need no branch.
-            const double d = squaredDistance(centres[neighbour.index], position);
-            const bool nearest =
-                d < result.distance || (d == result.distance && neighbour.index < result.index);
-            result.secondBound = nearest ? result.distance : std::min(result.secondBound, d);
-            result.index = nearest ? neighbour.index : result.index;
-            result.distance = nearest ? d : result.distance;
-        }
-        const double reach = m_beyondList[own] - toOwn;
-        if (!beyond(reach, result.distance)) {
-            result.found = false;
-            return result;
-        }
-        result.secondBound = std::min(result.secondBound, reach * reach);
-        return result;
-    }
-
-    /// nearestTwo with the whole list measured at once in single precision, without a branch
-    /// per neighbour: exact for whole-number centres and positions (a palette in bytes), and
-    /// off by rounding only for the moving centres of the palette search, where a near miss
-    /// costs nothing but a little error. ownSquared is position's squared distance to own and
-    /// toOwn its root.
-    [[nodiscard]] Result nearestTwoBatched(const std::array<double, 3>& position, unsigned own,
-                                           double ownSquared, double toOwn) const {
+    /// ownSquared is position's squared distance to own and toOwn its root. The whole list is
+    /// measured at once in single precision, without a branch per neighbour: exact for
+    /// whole-number centres and positions (a palette in bytes), and off by rounding only for the
+    /// moving centres of the palette search, where a near miss costs nothing but a little error.
+    [[nodiscard]] Result nearestTwo(const std::array<double, 3>& position, unsigned own,
+                                    double ownSquared, double toOwn) const {
         const Neighbour* list = m_lists.data() + std::size_t{own} * m_listLength;
         const LaneMatch listed =
             measureLanes(m_lanes.data() + std::size_t{own} * kLaneFloats, position);

@@ -209,8 +209,8 @@ private:
                 const unsigned current = m_assignment[i];
                 CentreNeighbours::Result match;
                 if (useNeighbours) {
-                    match = m_neighbours.nearestTwoBatched(positionOf(point), current,
-                                                           m_upper[i] * m_upper[i], m_upper[i]);
+                    match = m_neighbours.nearestTwo(positionOf(point), current,
+                                                    m_upper[i] * m_upper[i], m_upper[i]);
                 }
                 if (!match.found) {
                     const auto full = m_search.nearestTwo(point.x, point.y, point.z, current);

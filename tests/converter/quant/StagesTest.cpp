@@ -78,8 +78,8 @@ TEST(ChoosePalette, FindsTheMeansOfSeparatedClusters) {
     }
 }
 
-// The short-list searches must give the exact nearest centre (ties to the lower index) or admit
-// that they cannot, and never claim the runner-up is farther than it is, also once the lists
+// The short-list search must give the exact nearest centre (ties to the lower index) or admit
+// that it cannot, and never claim the runner-up is farther than it is, also once the lists
 // were rebuilt for moved centres.
 TEST(CentreNeighbours, FindsTheExactNearestOrSaysItCannot) {
     std::mt19937 random(5);
@@ -127,18 +127,16 @@ TEST(CentreNeighbours, FindsTheExactNearestOrSaysItCannot) {
             others.erase(others.begin() + nearest);
             const double second = *std::min_element(others.begin(), others.end());
             const auto own = static_cast<unsigned>(random() % centres.size());
-            // Both searches are exact for whole-number centres and points.
-            for (const auto& result : {neighbours.nearestTwo(point, own),
-                                       neighbours.nearestTwoBatched(point, own, squared[own],
-                                                                    std::sqrt(squared[own]))}) {
-                if (!result.found) {
-                    continue;
-                }
-                ++found;
-                ASSERT_EQ(result.index, nearest) << "trial " << trial;
-                ASSERT_EQ(result.distance, squared[nearest]);
-                ASSERT_LE(result.secondBound, second);
+            // Exact for whole-number centres and points.
+            const auto result =
+                neighbours.nearestTwo(point, own, squared[own], std::sqrt(squared[own]));
+            if (!result.found) {
+                continue;
             }
+            ++found;
+            ASSERT_EQ(result.index, nearest) << "trial " << trial;
+            ASSERT_EQ(result.distance, squared[nearest]);
+            ASSERT_LE(result.secondBound, second);
         }
         EXPECT_GT(found, 0u);
     }
