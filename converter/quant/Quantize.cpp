@@ -6,6 +6,7 @@
 #include "histogram/CellMeans.h"
 #include "histogram/FewColours.h"
 #include "histogram/Histogram.h"
+#include "histogram/SortedCount.h"
 #include "importance/PixelImportance.h"
 #include "mapping/HistogramRemap.h"
 #include "mapping/PaletteLook.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <utility>
 
 namespace nconv {
@@ -81,10 +83,11 @@ IndexedImage reduceByCellMeans(const RgbImage& image, std::size_t limit,
 // entry is nearest; mapping the pixels through their colours reuses that instead of searching
 // again.
 IndexedImage mapThroughHistogram(const RgbImage& image, const ColorHistogram& histogram,
+                                 const std::vector<std::uint32_t>& colourOfPixel,
                                  quant::PaletteChoice choice, double bytePriceShare,
                                  quant::WorkerTeam& team) {
-    quant::NearestMapping nearest =
-        quant::remapThroughHistogram(image, histogram, choice.search, choice.palette, team);
+    quant::NearestMapping nearest = quant::remapThroughHistogram(
+        image, histogram, choice.search, choice.palette, team, colourOfPixel);
     const double meanError = static_cast<double>(nearest.error) /
                              static_cast<double>(std::max<std::size_t>(1, nearest.indices.size()));
     return quant::finishRemap(image, std::move(choice.palette), std::move(nearest.indices),
@@ -132,14 +135,19 @@ IndexedImage quantize(const RgbImage& image, const QuantizeOptions& options) {
         !quant::hasAtMostColours(image, limit)) {
         return reduceByCellMeans(image, limit, options, team);
     }
+    const quant::ImportanceMap importance = quant::importanceOf(image, team);
+    // Most pictures are small enough to count by sorting, which also tells every pixel's colour.
+    std::optional<quant::CountedPixels> sorted = quant::countBySorting(image, importance, team);
     const ColorHistogram histogram =
-        quant::buildHistogram(image, quant::importanceOf(image, team), team);
+        sorted ? std::move(sorted->histogram) : quant::buildHistogram(image, importance, team);
+    const std::vector<std::uint32_t> colourOfPixel =
+        sorted ? std::move(sorted->colourOfPixel) : std::vector<std::uint32_t>{};
     quant::PaletteChoice choice = quant::choosePalette(histogram, limit, team);
     const double share = bytePriceShare(options, choice.palette.size());
     const bool searchedExactColours = histogram.isExact() && !choice.search.assignment.empty() &&
                                       choice.search.assignment.size() == histogram.entries.size();
     if (!options.dither && searchedExactColours) {
-        return mapThroughHistogram(image, histogram, std::move(choice), share, team);
+        return mapThroughHistogram(image, histogram, colourOfPixel, std::move(choice), share, team);
     }
     return mapEveryPixel(image, choice, options.dither, share, team);
 }

@@ -88,7 +88,8 @@ private:
 
 NearestMapping remapThroughHistogram(const RgbImage& image, const ColorHistogram& histogram,
                                      const LloydResult& fit, const std::vector<Rgb>& palette,
-                                     WorkerTeam& team) {
+                                     WorkerTeam& team,
+                                     const std::vector<std::uint32_t>& colourOfPixel) {
     const std::vector<HistogramEntry>& colours = histogram.entries;
     const NearestEntrySearch<std::int64_t> search = searchOverPalette(palette);
     std::vector<std::array<double, 3>> entries;
@@ -124,7 +125,7 @@ NearestMapping remapThroughHistogram(const RgbImage& image, const ColorHistogram
                 const CentreNeighbours::Result near = neighbours.nearestTwo(
                     {static_cast<double>(color.r), static_cast<double>(color.g),
                      static_cast<double>(color.b)},
-                    own);
+                    own, static_cast<double>(ownSquared), toOwn);
                 index =
                     near.found ? near.index : search.nearest(color.r, color.g, color.b, own).index;
                 squared = squaredDistance(palette[index], key);
@@ -134,13 +135,6 @@ NearestMapping remapThroughHistogram(const RgbImage& image, const ColorHistogram
         }
         jobErrors[job] = error;
     });
-    ColourTable table(colours.size());
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        const Rgb color = colours[i].color;
-        table.insert((std::uint32_t{color.r} << 16) | (std::uint32_t{color.g} << 8) | color.b,
-                     entryOf[i]);
-    }
-
     NearestMapping mapping;
     for (const std::uint64_t error : jobErrors) {
         mapping.error += error;
@@ -148,6 +142,22 @@ NearestMapping remapThroughHistogram(const RgbImage& image, const ColorHistogram
     const std::size_t pixelCount = image.pixels.size() / 3;
     mapping.indices.resize(pixelCount);
     const std::size_t pixelJobs = (pixelCount + kPixelsPerJob - 1) / kPixelsPerJob;
+    if (colourOfPixel.size() == pixelCount) {
+        team.run(pixelJobs, [&](std::size_t job, unsigned) {
+            const std::size_t end = std::min(pixelCount, (job + 1) * kPixelsPerJob);
+            for (std::size_t i = job * kPixelsPerJob; i < end; ++i) {
+                mapping.indices[i] = entryOf[colourOfPixel[i]];
+            }
+        });
+        return mapping;
+    }
+    ColourTable table(colours.size());
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const Rgb color = colours[i].color;
+        table.insert((std::uint32_t{color.r} << 16) | (std::uint32_t{color.g} << 8) | color.b,
+                     entryOf[i]);
+    }
+
     team.run(pixelJobs, [&](std::size_t job, unsigned) {
         const std::size_t end = std::min(pixelCount, (job + 1) * kPixelsPerJob);
         std::uint32_t previousKey = 0;

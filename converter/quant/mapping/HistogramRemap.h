@@ -22,9 +22,11 @@ struct NearestMapping {
 /// Every pixel of image mapped to its nearest entry of palette (ties to the lower index).
 /// histogram must be image's exact histogram, fit the search that choosePalette ran on it, and
 /// palette that search's centres rounded to bytes, in the same order. Colours whose bounds leave no
-/// doubt keep their assigned entry; the others are searched.
+/// doubt keep their assigned entry; the others are searched. colourOfPixel is empty or holds per
+/// pixel the index of its colour in histogram.
 [[nodiscard]] NearestMapping
 remapThroughHistogram(const RgbImage& image, const ColorHistogram& histogram,
-                      const LloydResult& fit, const std::vector<Rgb>& palette, WorkerTeam& team);
+                      const LloydResult& fit, const std::vector<Rgb>& palette, WorkerTeam& team,
+                      const std::vector<std::uint32_t>& colourOfPixel = {});
 
 } // namespace nconv::quant

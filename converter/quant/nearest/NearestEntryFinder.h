@@ -9,6 +9,7 @@
 #include "workers/WorkerTeam.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -33,8 +34,14 @@ public:
     /// The index of the entry nearest to (r, g, b), ties to the lower index; hint is any entry.
     [[nodiscard]] unsigned nearest(std::uint8_t r, std::uint8_t g, std::uint8_t b,
                                    unsigned hint) const {
+        const std::array<double, 3>& own = m_entries[hint];
+        const double dr = own[0] - r;
+        const double dg = own[1] - g;
+        const double db = own[2] - b;
+        const double ownSquared = dr * dr + dg * dg + db * db;
         const CentreNeighbours::Result near = m_neighbours.nearestTwo(
-            {static_cast<double>(r), static_cast<double>(g), static_cast<double>(b)}, hint);
+            {static_cast<double>(r), static_cast<double>(g), static_cast<double>(b)}, hint,
+            ownSquared, std::sqrt(ownSquared));
         return near.found ? near.index : m_search.nearest(r, g, b, hint).index;
     }
 

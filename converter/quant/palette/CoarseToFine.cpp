@@ -6,6 +6,7 @@
 #include "palette/LloydRefiner.h"
 #include "palette/WuSplitter.h"
 
+#include <array>
 #include <cstdint>
 
 namespace nconv::quant {
@@ -22,8 +23,10 @@ constexpr LloydSettings kFineSettings{6, 1e-3};
 // For many centres the passes stop long before the error settles; overshooting the means
 // gets further in fewer of them. Four exact passes at twice the step take off more error (on
 // photographs about 0.03 dB more) than six plain ones. The exact passes move the centres far
-// more than the last few coarse ones would, so the coarse ones stop sooner.
-constexpr LloydSettings kManyCoarseSettings{64, 2e-3, 1.5};
+// more than the last few coarse ones would, so the coarse ones stop once a pass takes off less
+// than 3 % of the error: two to four passes at 1.8 times the step end about where six at 1.5
+// did (within 0.003 dB on 30 photographs) in half the time.
+constexpr LloydSettings kManyCoarseSettings{64, 3e-2, 1.8};
 constexpr LloydSettings kManyExactSettings{4, 1e-3, 2.0};
 
 std::size_t cellOf(const WeightedPoint& point) {
@@ -39,37 +42,85 @@ struct CoarseHistogram {
     std::vector<std::uint32_t> coarseOf;
 };
 
-// Each cell's point sits at the weighted mean of its colours, rounded to a half step.
-CoarseHistogram coarsen(const std::vector<WeightedPoint>& points,
-                        const std::vector<std::uint32_t>& layoutWeights) {
-    constexpr std::uint32_t kNone = ~std::uint32_t{0};
-    std::vector<std::uint32_t> slotOfCell(std::size_t{1} << (3 * kCellBits), kNone);
-    struct Sums {
-        std::int64_t weight = 0;
-        std::int64_t x = 0;
-        std::int64_t y = 0;
-        std::int64_t z = 0;
-    };
-    std::vector<Sums> sums;
-    CoarseHistogram coarse;
-    coarse.coarseOf.reserve(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const WeightedPoint& point = points[i];
-        std::uint32_t& slot = slotOfCell[cellOf(point)];
-        if (slot == kNone) {
-            slot = static_cast<std::uint32_t>(sums.size());
-            sums.emplace_back();
-        }
-        Sums& cell = sums[slot];
-        const std::int64_t w = layoutWeights.empty() ? point.weight : layoutWeights[i];
-        cell.weight += w;
-        cell.x += w * point.x;
-        cell.y += w * point.y;
-        cell.z += w * point.z;
-        coarse.coarseOf.push_back(slot);
+constexpr std::uint32_t kNoSlot = ~std::uint32_t{0};
+
+struct CellSums {
+    std::int64_t weight = 0;
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    std::int64_t z = 0;
+
+    CellSums& operator+=(const CellSums& other) {
+        weight += other.weight;
+        x += other.x;
+        y += other.y;
+        z += other.z;
+        return *this;
     }
-    coarse.points.reserve(sums.size());
-    for (const Sums& cell : sums) {
+};
+
+// The cells of a run of points in the order they first appear, with their sums.
+struct CellsOfPart {
+    std::vector<std::uint32_t> slotOfCell;
+    std::vector<std::uint32_t> cellOfSlot;
+    std::vector<CellSums> sums;
+};
+
+void sumCells(const std::vector<WeightedPoint>& points,
+              const std::vector<std::uint32_t>& layoutWeights, std::size_t begin, std::size_t end,
+              CellsOfPart& part, std::vector<std::uint32_t>& slotOfPoint) {
+    part.slotOfCell.assign(std::size_t{1} << (3 * kCellBits), kNoSlot);
+    for (std::size_t i = begin; i < end; ++i) {
+        const WeightedPoint& point = points[i];
+        const std::size_t cell = cellOf(point);
+        std::uint32_t& slot = part.slotOfCell[cell];
+        if (slot == kNoSlot) {
+            slot = static_cast<std::uint32_t>(part.sums.size());
+            part.sums.emplace_back();
+            part.cellOfSlot.push_back(static_cast<std::uint32_t>(cell));
+        }
+        CellSums& sums = part.sums[slot];
+        const std::int64_t w = layoutWeights.empty() ? point.weight : layoutWeights[i];
+        sums.weight += w;
+        sums.x += w * point.x;
+        sums.y += w * point.y;
+        sums.z += w * point.z;
+        slotOfPoint[i] = slot;
+    }
+}
+
+// Each cell's point sits at the weighted mean of its colours, rounded to a half step. The two
+// halves of the points are summed apart and the second's cells then follow the first's, which
+// numbers the cells by first appearance as one pass would.
+CoarseHistogram coarsen(const std::vector<WeightedPoint>& points,
+                        const std::vector<std::uint32_t>& layoutWeights, WorkerTeam& team) {
+    constexpr std::size_t kParts = 2;
+    std::array<CellsOfPart, kParts> parts;
+    CoarseHistogram coarse;
+    coarse.coarseOf.resize(points.size());
+    const auto partBegin = [&](std::size_t part) { return points.size() * part / kParts; };
+    team.run(kParts, [&](std::size_t part, unsigned) {
+        sumCells(points, layoutWeights, partBegin(part), partBegin(part + 1), parts[part],
+                 coarse.coarseOf);
+    });
+    CellsOfPart& merged = parts[0];
+    for (std::size_t part = 1; part < kParts; ++part) {
+        std::vector<std::uint32_t> slotInMerged(parts[part].sums.size());
+        for (std::size_t slot = 0; slot < parts[part].sums.size(); ++slot) {
+            std::uint32_t& mergedSlot = merged.slotOfCell[parts[part].cellOfSlot[slot]];
+            if (mergedSlot == kNoSlot) {
+                mergedSlot = static_cast<std::uint32_t>(merged.sums.size());
+                merged.sums.emplace_back();
+            }
+            merged.sums[mergedSlot] += parts[part].sums[slot];
+            slotInMerged[slot] = mergedSlot;
+        }
+        for (std::size_t i = partBegin(part); i < partBegin(part + 1); ++i) {
+            coarse.coarseOf[i] = slotInMerged[coarse.coarseOf[i]];
+        }
+    }
+    coarse.points.reserve(merged.sums.size());
+    for (const CellSums& cell : merged.sums) {
         const auto mean = [&](std::int64_t sum) {
             return static_cast<std::int32_t>((2 * sum + cell.weight) / (2 * cell.weight));
         };
@@ -115,7 +166,7 @@ LloydResult findCentres(const std::vector<WeightedPoint>& points, std::size_t ta
         BoxSplit split = splitByVariance(points, boxes);
         return refineByLloyd(points, std::move(split.centres), split.boxOfPoint, targetCount, team);
     }
-    const CoarseHistogram coarse = coarsen(points, layoutWeights);
+    const CoarseHistogram coarse = coarsen(points, layoutWeights, team);
     if (targetCount <= kCoarseOnlyUpTo) {
         return LloydResult{findCoarseCentres(coarse.points, targetCount, team), {}, {}};
     }

@@ -209,7 +209,8 @@ private:
                 const unsigned current = m_assignment[i];
                 CentreNeighbours::Result match;
                 if (useNeighbours) {
-                    match = m_neighbours.nearestTwo(positionOf(point), current);
+                    match = m_neighbours.nearestTwo(positionOf(point), current,
+                                                    m_upper[i] * m_upper[i], m_upper[i]);
                 }
                 if (!match.found) {
                     const auto full = m_search.nearestTwo(point.x, point.y, point.z, current);
@@ -348,21 +349,42 @@ private:
 // Half the distance from each centre to its nearest other centre: a colour closer than that to
 // its own centre cannot be nearer to any other.
 std::vector<double> halfGaps(const std::vector<std::array<double, 3>>& centres) {
-    // Squared distances first: one square root per centre instead of one per pair.
-    std::vector<double> nearestSquared(centres.size(), kInfinity);
-    for (std::size_t a = 0; a < centres.size(); ++a) {
-        for (std::size_t b = a + 1; b < centres.size(); ++b) {
-            const double dx = centres[a][0] - centres[b][0];
-            const double dy = centres[a][1] - centres[b][1];
-            const double dz = centres[a][2] - centres[b][2];
-            const double squared = dx * dx + dy * dy + dz * dz;
-            nearestSquared[a] = std::min(nearestSquared[a], squared);
-            nearestSquared[b] = std::min(nearestSquared[b], squared);
-        }
+    // Swept in order along the diagonal, outwards from each centre: one further along it than
+    // the nearest found so far is further in space too, and so is every one past it.
+    const std::size_t count = centres.size();
+    std::vector<double> along(count);
+    std::vector<unsigned> order(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        along[k] = centres[k][0] + centres[k][1] + centres[k][2];
+        order[k] = static_cast<unsigned>(k);
     }
-    std::vector<double> gaps(centres.size());
-    for (std::size_t k = 0; k < centres.size(); ++k) {
-        gaps[k] = std::sqrt(nearestSquared[k]) / 2.0;
+    std::sort(order.begin(), order.end(), [&](unsigned a, unsigned b) {
+        return along[a] < along[b] || (along[a] == along[b] && a < b);
+    });
+    std::vector<double> gaps(count);
+    for (std::size_t place = 0; place < count; ++place) {
+        const Centre& centre = centres[order[place]];
+        const double here = along[order[place]];
+        double nearestSquared = kInfinity;
+        // The diagonal's unit vector is (1, 1, 1) / sqrt(3): a gap of g along the sums is a
+        // distance of at least g / sqrt(3).
+        const auto outOfReach = [&](unsigned other) {
+            const double gap = along[other] - here;
+            return gap * gap > 3.0 * nearestSquared * (1.0 + 1e-9) + 1e-9;
+        };
+        const auto consider = [&](unsigned other) {
+            const double dx = centre[0] - centres[other][0];
+            const double dy = centre[1] - centres[other][1];
+            const double dz = centre[2] - centres[other][2];
+            nearestSquared = std::min(nearestSquared, dx * dx + dy * dy + dz * dz);
+        };
+        for (std::size_t up = place + 1; up < count && !outOfReach(order[up]); ++up) {
+            consider(order[up]);
+        }
+        for (std::size_t down = place; down-- > 0 && !outOfReach(order[down]);) {
+            consider(order[down]);
+        }
+        gaps[order[place]] = std::sqrt(nearestSquared) / 2.0;
     }
     return gaps;
 }

@@ -64,18 +64,26 @@ private:
     }
 
     // Turns cell moments into cumulative ones: entry (r, g, b) sums every cell at or below it.
+    // Summed along one axis at a time, which takes three additions per cell instead of seven.
     void accumulate() {
         for (int r = 1; r < kSide; ++r) {
             for (int g = 1; g < kSide; ++g) {
+                for (int b = 2; b < kSide; ++b) {
+                    at(r, g, b) += at(r, g, b - 1);
+                }
+            }
+        }
+        for (int r = 1; r < kSide; ++r) {
+            for (int g = 2; g < kSide; ++g) {
                 for (int b = 1; b < kSide; ++b) {
-                    Moments& cell = at(r, g, b);
-                    cell += at(r - 1, g, b);
-                    cell += at(r, g - 1, b);
-                    cell += at(r, g, b - 1);
-                    cell -= at(r - 1, g - 1, b);
-                    cell -= at(r - 1, g, b - 1);
-                    cell -= at(r, g - 1, b - 1);
-                    cell += at(r - 1, g - 1, b - 1);
+                    at(r, g, b) += at(r, g - 1, b);
+                }
+            }
+        }
+        for (int r = 2; r < kSide; ++r) {
+            for (int g = 1; g < kSide; ++g) {
+                for (int b = 1; b < kSide; ++b) {
+                    at(r, g, b) += at(r - 1, g, b);
                 }
             }
         }

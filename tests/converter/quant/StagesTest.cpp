@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -126,7 +127,9 @@ TEST(CentreNeighbours, FindsTheExactNearestOrSaysItCannot) {
             others.erase(others.begin() + nearest);
             const double second = *std::min_element(others.begin(), others.end());
             const auto own = static_cast<unsigned>(random() % centres.size());
-            const auto result = neighbours.nearestTwo(point, own);
+            // Exact for whole-number centres and points.
+            const auto result =
+                neighbours.nearestTwo(point, own, squared[own], std::sqrt(squared[own]));
             if (!result.found) {
                 continue;
             }
