@@ -30,11 +30,11 @@ struct Layout {
 // Highlights, highlights with the mild spread, stronger highlights, the mild spread alone, and
 // highlights with a deep spread (levels far down in the dark).
 constexpr std::array<Layout, 5> kLayouts{{
-    {4.0, 0.0},
-    {4.0, kDarkSpreadExponent},
+    {kUsualHighlightBoost, 0.0},
+    {kUsualHighlightBoost, kDarkSpreadExponent},
     {8.0, 0.0},
     {0.0, kDarkSpreadExponent},
-    {4.0, 0.6},
+    {kUsualHighlightBoost, 0.6},
 }};
 
 std::uint8_t toByte(double halfSteps) {
@@ -141,9 +141,19 @@ std::vector<std::vector<Rgb>> fewEntryCandidates(const CellPoints& cells, std::s
 
 std::vector<std::vector<Rgb>> darkFieldCandidates(const CellPoints& cells, std::size_t limit,
                                                   WorkerTeam& team, bool firstAdjusted) {
-    return sideBySide(kLayouts.size() + 1, team, [&](std::size_t job, WorkerTeam& alone) {
+    // The adjusted first palette is the layout of the usual highlights and spread, which would
+    // only be laid out twice and dropped as a duplicate.
+    std::vector<Layout> layouts;
+    for (const Layout& layout : kLayouts) {
+        const bool sameAsFirst = layout.highlightBoost == kUsualHighlightBoost &&
+                                 layout.spreadExponent == kDarkSpreadExponent;
+        if (!(firstAdjusted && sameAsFirst)) {
+            layouts.push_back(layout);
+        }
+    }
+    return sideBySide(layouts.size() + 1, team, [&](std::size_t job, WorkerTeam& alone) {
         return job == 0 ? choosePaletteFromCells(cells, limit, alone, firstAdjusted)
-                        : laidOut(cells, limit, alone, kLayouts[job - 1]);
+                        : laidOut(cells, limit, alone, layouts[job - 1]);
     });
 }
 

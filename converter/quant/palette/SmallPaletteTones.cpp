@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <numeric>
+#include <utility>
 
 namespace nconv::quant {
 
@@ -52,11 +52,13 @@ void weighHighlights(CellPoints& cells, double boost) {
             cells.layoutWeights.push_back(point.weight);
         }
     }
-    std::vector<std::size_t> order(cells.points.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    // Ties keep cell order, so the threshold is the same on every run.
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return lightnessOf(cells.points[a]) > lightnessOf(cells.points[b]);
+    // Lightest first, ties in cell order, so the threshold is the same on every run.
+    std::vector<std::pair<double, std::size_t>> order(cells.points.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = {lightnessOf(cells.points[i]), i};
+    }
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        return a.first > b.first || (a.first == b.first && a.second < b.second);
     });
     double total = 0.0;
     for (const WeightedPoint& point : cells.points) {
@@ -64,9 +66,9 @@ void weighHighlights(CellPoints& cells, double boost) {
     }
     double counted = 0.0;
     double threshold = kFullScale;
-    for (const std::size_t i : order) {
+    for (const auto& [lightness, i] : order) {
         counted += cells.points[i].weight;
-        threshold = lightnessOf(cells.points[i]);
+        threshold = lightness;
         if (counted >= kHighlightShare * total) {
             break;
         }
