@@ -45,13 +45,7 @@ bool isMostlyDark(const CellPoints& cells) {
     return total > 0 && 5 * dark >= 2 * total;
 }
 
-void weighHighlights(CellPoints& cells, double boost) {
-    if (cells.layoutWeights.size() != cells.points.size()) {
-        cells.layoutWeights.clear();
-        for (const WeightedPoint& point : cells.points) {
-            cells.layoutWeights.push_back(point.weight);
-        }
-    }
+double highlightThreshold(const CellPoints& cells) {
     // Lightest first, ties in cell order, so the threshold is the same on every run.
     std::vector<std::pair<double, std::size_t>> order(cells.points.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
@@ -71,6 +65,20 @@ void weighHighlights(CellPoints& cells, double boost) {
         threshold = lightness;
         if (counted >= kHighlightShare * total) {
             break;
+        }
+    }
+    return threshold;
+}
+
+void weighHighlights(CellPoints& cells, double boost) {
+    weighHighlights(cells, boost, highlightThreshold(cells));
+}
+
+void weighHighlights(CellPoints& cells, double boost, double threshold) {
+    if (cells.layoutWeights.size() != cells.points.size()) {
+        cells.layoutWeights.clear();
+        for (const WeightedPoint& point : cells.points) {
+            cells.layoutWeights.push_back(point.weight);
         }
     }
     const double span = std::max(1.0, kFullScale - threshold);

@@ -28,6 +28,11 @@ inline constexpr double kUsualHighlightBoost = 4.0;
 /// the counts when cells has none).
 void weighHighlights(CellPoints& cells, double boost = kUsualHighlightBoost);
 
+/// The least lightness of the cells weighHighlights raises; it depends on the cells' counts
+/// alone, so palettes laid out from the same cells can share it.
+[[nodiscard]] double highlightThreshold(const CellPoints& cells);
+void weighHighlights(CellPoints& cells, double boost, double threshold);
+
 /// The exponent of the spread scale that dark fields' palettes of 5 to 16 entries are laid out
 /// on; smaller exponents spread the dark further.
 inline constexpr double kDarkSpreadExponent = 0.85;
