@@ -5,6 +5,7 @@
 #include "palette/SmallPaletteTones.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -102,10 +103,20 @@ void toDarkSpreadScale(std::vector<WeightedPoint>& points, double exponent) {
         return static_cast<std::int32_t>(
             std::lround(kFullScale * (std::pow(value, exponent) - floor) / range));
     };
+    // Cell means are whole half steps on the 8-bit scale: one power per level, not per coordinate.
+    constexpr auto kLevels = static_cast<std::int32_t>(kFullScale) + 1;
+    std::array<std::int32_t, kLevels> spreadOf{};
+    for (std::int32_t level = 0; level < kLevels; ++level) {
+        spreadOf[static_cast<std::size_t>(level)] = spread(level);
+    }
+    const auto moved = [&](std::int32_t halfSteps) {
+        return halfSteps >= 0 && halfSteps < kLevels ? spreadOf[static_cast<std::size_t>(halfSteps)]
+                                                     : spread(halfSteps);
+    };
     for (WeightedPoint& point : points) {
-        point.x = spread(point.x);
-        point.y = spread(point.y);
-        point.z = spread(point.z);
+        point.x = moved(point.x);
+        point.y = moved(point.y);
+        point.z = moved(point.z);
     }
 }
 
