@@ -30,22 +30,23 @@ struct Layout {
 // Highlights, highlights with the mild spread, stronger highlights, the mild spread alone, and
 // highlights with a deep spread (levels far down in the dark).
 constexpr std::array<Layout, 5> kLayouts{{
-    {4.0, 0.0},
-    {4.0, kDarkSpreadExponent},
+    {kUsualHighlightBoost, 0.0},
+    {kUsualHighlightBoost, kDarkSpreadExponent},
     {8.0, 0.0},
     {0.0, kDarkSpreadExponent},
-    {4.0, 0.6},
+    {kUsualHighlightBoost, 0.6},
 }};
 
 std::uint8_t toByte(double halfSteps) {
     return static_cast<std::uint8_t>(std::clamp(std::round(halfSteps / 2.0), 0.0, 255.0));
 }
 
+// highlights is the cells' highlightThreshold, read only when the layout raises highlights.
 std::vector<Rgb> laidOut(const CellPoints& cells, std::size_t limit, WorkerTeam& team,
-                         const Layout& layout) {
+                         const Layout& layout, double highlights = 0.0) {
     CellPoints adjusted = cells;
     if (layout.highlightBoost > 0.0) {
-        weighHighlights(adjusted, layout.highlightBoost);
+        weighHighlights(adjusted, layout.highlightBoost, highlights);
     }
     if (layout.spreadExponent > 0.0) {
         toDarkSpreadScale(adjusted.points, layout.spreadExponent);
@@ -141,9 +142,25 @@ std::vector<std::vector<Rgb>> fewEntryCandidates(const CellPoints& cells, std::s
 
 std::vector<std::vector<Rgb>> darkFieldCandidates(const CellPoints& cells, std::size_t limit,
                                                   WorkerTeam& team, bool firstAdjusted) {
-    return sideBySide(kLayouts.size() + 1, team, [&](std::size_t job, WorkerTeam& alone) {
-        return job == 0 ? choosePaletteFromCells(cells, limit, alone, firstAdjusted)
-                        : laidOut(cells, limit, alone, kLayouts[job - 1]);
+    // The adjusted first palette is the layout of the usual highlights and spread: laid out as
+    // such it comes first, and is not laid out again. Every highlight layout raises the same
+    // cells, found once.
+    const Layout usual{kUsualHighlightBoost, kDarkSpreadExponent};
+    std::vector<Layout> layouts;
+    for (const Layout& layout : kLayouts) {
+        const bool sameAsUsual = layout.highlightBoost == usual.highlightBoost &&
+                                 layout.spreadExponent == usual.spreadExponent;
+        if (!(firstAdjusted && sameAsUsual)) {
+            layouts.push_back(layout);
+        }
+    }
+    const double highlights = highlightThreshold(cells);
+    return sideBySide(layouts.size() + 1, team, [&](std::size_t job, WorkerTeam& alone) {
+        if (job == 0) {
+            return firstAdjusted ? laidOut(cells, limit, alone, usual, highlights)
+                                 : choosePaletteFromCells(cells, limit, alone, false);
+        }
+        return laidOut(cells, limit, alone, layouts[job - 1], highlights);
     });
 }
 

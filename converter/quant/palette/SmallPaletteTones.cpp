@@ -5,10 +5,11 @@
 #include "palette/SmallPaletteTones.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <numeric>
+#include <utility>
 
 namespace nconv::quant {
 
@@ -45,18 +46,14 @@ bool isMostlyDark(const CellPoints& cells) {
     return total > 0 && 5 * dark >= 2 * total;
 }
 
-void weighHighlights(CellPoints& cells, double boost) {
-    if (cells.layoutWeights.size() != cells.points.size()) {
-        cells.layoutWeights.clear();
-        for (const WeightedPoint& point : cells.points) {
-            cells.layoutWeights.push_back(point.weight);
-        }
+double highlightThreshold(const CellPoints& cells) {
+    // Lightest first, ties in cell order, so the threshold is the same on every run.
+    std::vector<std::pair<double, std::size_t>> order(cells.points.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = {lightnessOf(cells.points[i]), i};
     }
-    std::vector<std::size_t> order(cells.points.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    // Ties keep cell order, so the threshold is the same on every run.
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return lightnessOf(cells.points[a]) > lightnessOf(cells.points[b]);
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        return a.first > b.first || (a.first == b.first && a.second < b.second);
     });
     double total = 0.0;
     for (const WeightedPoint& point : cells.points) {
@@ -64,11 +61,25 @@ void weighHighlights(CellPoints& cells, double boost) {
     }
     double counted = 0.0;
     double threshold = kFullScale;
-    for (const std::size_t i : order) {
+    for (const auto& [lightness, i] : order) {
         counted += cells.points[i].weight;
-        threshold = lightnessOf(cells.points[i]);
+        threshold = lightness;
         if (counted >= kHighlightShare * total) {
             break;
+        }
+    }
+    return threshold;
+}
+
+void weighHighlights(CellPoints& cells, double boost) {
+    weighHighlights(cells, boost, highlightThreshold(cells));
+}
+
+void weighHighlights(CellPoints& cells, double boost, double threshold) {
+    if (cells.layoutWeights.size() != cells.points.size()) {
+        cells.layoutWeights.clear();
+        for (const WeightedPoint& point : cells.points) {
+            cells.layoutWeights.push_back(point.weight);
         }
     }
     const double span = std::max(1.0, kFullScale - threshold);
@@ -92,10 +103,20 @@ void toDarkSpreadScale(std::vector<WeightedPoint>& points, double exponent) {
         return static_cast<std::int32_t>(
             std::lround(kFullScale * (std::pow(value, exponent) - floor) / range));
     };
+    // Cell means are whole half steps on the 8-bit scale: one power per level, not per coordinate.
+    constexpr auto kLevels = static_cast<std::int32_t>(kFullScale) + 1;
+    std::array<std::int32_t, kLevels> spreadOf{};
+    for (std::int32_t level = 0; level < kLevels; ++level) {
+        spreadOf[static_cast<std::size_t>(level)] = spread(level);
+    }
+    const auto moved = [&](std::int32_t halfSteps) {
+        return halfSteps >= 0 && halfSteps < kLevels ? spreadOf[static_cast<std::size_t>(halfSteps)]
+                                                     : spread(halfSteps);
+    };
     for (WeightedPoint& point : points) {
-        point.x = spread(point.x);
-        point.y = spread(point.y);
-        point.z = spread(point.z);
+        point.x = moved(point.x);
+        point.y = moved(point.y);
+        point.z = moved(point.z);
     }
 }
 

@@ -20,10 +20,18 @@ namespace nconv::quant {
 /// 0.6 of it) for about 2 % fewer bytes.
 inline constexpr double kDarkFieldPriceScale = 0.6;
 
+/// The highlight boost of a dark field's first palette.
+inline constexpr double kUsualHighlightBoost = 4.0;
+
 /// Raises the layout weight of the brightest cells, those that hold the brightest 2 % of the
 /// pixels, 1 + boost / 2 to 1 + boost times with their brightness (the layout weights start from
 /// the counts when cells has none).
-void weighHighlights(CellPoints& cells, double boost = 4.0);
+void weighHighlights(CellPoints& cells, double boost = kUsualHighlightBoost);
+
+/// The least lightness of the cells weighHighlights raises; it depends on the cells' counts
+/// alone, so palettes laid out from the same cells can share it.
+[[nodiscard]] double highlightThreshold(const CellPoints& cells);
+void weighHighlights(CellPoints& cells, double boost, double threshold);
 
 /// The exponent of the spread scale that dark fields' palettes of 5 to 16 entries are laid out
 /// on; smaller exponents spread the dark further.
