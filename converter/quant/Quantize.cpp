@@ -32,6 +32,10 @@ constexpr std::size_t kMostLaidOutByCount = 4;
 // The palette size whose candidates are judged by their colour error (fewer entries were not
 // measured).
 constexpr std::size_t kFewEntries = 4;
+// Small palettes of ordinary photographs are mapped with green counting most and blue least
+// (measured at 16 colours only).
+constexpr std::size_t kMostMappedByWeights = 16;
+constexpr quant::ChannelWeights kPhotoChannelWeights{3, 4, 2};
 
 std::size_t paletteLimit(int maxColors) {
     return static_cast<std::size_t>(std::clamp(maxColors, kMinColors, kMaxColors));
@@ -76,7 +80,15 @@ IndexedImage reduceByCellMeans(const RgbImage& image, std::size_t limit,
     }
     const double share =
         bytePriceShare(options, palette.size()) * (darkField ? quant::kDarkFieldPriceScale : 1.0);
-    return quant::remapImage(image, palette, options.dither, share, team);
+    // With few entries each pixel's choice between two is a visible step, and the eye sees one
+    // in green or red more than in blue: weighing the channels so, in the nearest entry and in
+    // the run plans, took Butteraugli at 16 colours from 8.96 to 8.75 on the wallpapers and
+    // from 10.79 to 9.73 on four others, PSNR held. The price follows the weighted error, so
+    // bytes barely move.
+    const bool weighted =
+        !mostlyDark && laidOutByFlatness && !options.dither && limit <= kMostMappedByWeights;
+    return quant::remapImage(image, palette, options.dither, share, team,
+                             weighted ? kPhotoChannelWeights : quant::ChannelWeights{});
 }
 
 // Route 2, most photographs: the palette search ends knowing, for nearly every colour, which

@@ -39,10 +39,10 @@ IndexedImage indexedImage(const RgbImage& image, std::vector<Rgb> palette,
 // wide and a positive price: every row is planned over all the entries, which needs no nearest
 // mapping first.
 IndexedImage planEveryRow(const RgbImage& image, std::vector<Rgb> palette, std::int64_t bytePrice,
-                          WorkerTeam& team) {
+                          ChannelWeights weights, WorkerTeam& team) {
     IndexedImage out =
         indexedImage(image, std::move(palette), std::vector<std::uint8_t>(image.pixels.size() / 3));
-    planRuns(image, out.palette, RunPrice{bytePrice, bytePrice}, out.indices, team);
+    planRuns(image, out.palette, RunPrice{bytePrice, bytePrice}, out.indices, team, weights);
     refitPalette(image, out, team);
     dropUnusedEntries(out, team);
     return out;
@@ -51,7 +51,7 @@ IndexedImage planEveryRow(const RgbImage& image, std::vector<Rgb> palette, std::
 } // namespace
 
 IndexedImage remapImage(const RgbImage& image, const std::vector<Rgb>& palette, bool dither,
-                        double bytePriceShare, WorkerTeam& team) {
+                        double bytePriceShare, WorkerTeam& team, ChannelWeights weights) {
     std::vector<Rgb> entries = palette;
     if (entries.empty()) {
         entries.push_back(Rgb{});
@@ -71,14 +71,20 @@ IndexedImage remapImage(const RgbImage& image, const std::vector<Rgb>& palette, 
     // first, only its error to set the price against; every fourth row measures that well.
     if (bytePriceShare > 0.0 && entries.size() <= DenseRunPlanner::kMaxPaletteSize &&
         image.width >= 2) {
-        const double sampledError = meanErrorOfSampledRows(image, PaddedPalette(entries), team);
+        const double sampledError =
+            meanErrorOfSampledRows(image, PaddedPalette(entries, weights), team);
         const std::int64_t bytePrice = priceFor(bytePriceShare, sampledError);
         // Without a price the rows are not planned, and the nearest mapping is the answer.
         if (bytePrice > 0) {
-            return planEveryRow(image, std::move(entries), bytePrice, team);
+            return planEveryRow(image, std::move(entries), bytePrice, weights, team);
         }
     }
-    const std::uint64_t error = remapToNearest(image, entries, indices, team);
+    // Such a small palette is not planned again below (no price, or too narrow an image), so
+    // only its nearest mapping needs the weights.
+    const std::uint64_t error =
+        entries.size() <= PaddedPalette::kMaxSize
+            ? remapSmallPalette(image, PaddedPalette(entries, weights), indices, team)
+            : remapToNearest(image, entries, indices, team);
     const double meanError =
         indices.empty() ? 0.0 : static_cast<double>(error) / static_cast<double>(indices.size());
     return finishRemap(image, std::move(entries), std::move(indices), meanError, bytePriceShare,

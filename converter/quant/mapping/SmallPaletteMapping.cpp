@@ -31,7 +31,7 @@ std::uint64_t remapSmallPaletteJob(const PaddedPalette& palette, const std::uint
     std::uint64_t error = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* const pixel = pixels + i * 3;
-        const typename Errors::Pixel lanes = Errors::pixelOf(pixel);
+        const typename Errors::Pixel lanes = errors.pixelOf(pixel);
         KeyLanes nearest = errors.keys(0, lanes) + tags[0];
         for (std::size_t v = 1; v < tags.size(); ++v) {
             nearest = lanesMin(nearest, errors.keys(v, lanes) + tags[v]);
@@ -39,10 +39,8 @@ std::uint64_t remapSmallPaletteJob(const PaddedPalette& palette, const std::uint
         const std::int32_t key = lanesMinAcross(nearest)[0] - kFloorKey;
         indices[i] = static_cast<std::uint8_t>(key & ((1 << kIndexBits) - 1));
         // The pixel's own squared length, left out of the keys, is added back.
-        const std::int32_t ownLength = std::int32_t{pixel[0]} * pixel[0] +
-                                       std::int32_t{pixel[1]} * pixel[1] +
-                                       std::int32_t{pixel[2]} * pixel[2];
-        error += static_cast<std::uint64_t>((key >> kIndexBits) - Errors::kLift + ownLength);
+        error += static_cast<std::uint64_t>((key >> kIndexBits) - errors.lift() +
+                                            errors.ownLength(pixel));
     }
     return error;
 }

@@ -10,13 +10,14 @@
 
 namespace nconv::quant {
 
-/// Every pixel of image to its nearest entry of palette (ties to the lower index), into indices
-/// (one per pixel); returns the summed squared error, the same for any thread count.
+/// Every pixel of image to its nearest entry of palette by the palette's channel weights (ties to
+/// the lower index), into indices (one per pixel); returns the summed weighted squared error, the
+/// same for any thread count.
 std::uint64_t remapSmallPalette(const RgbImage& image, const PaddedPalette& palette,
                                 std::vector<std::uint8_t>& indices, WorkerTeam& team);
 
-/// The nearest mapping's mean squared error per pixel over every fourth row: enough to set a
-/// price against without mapping every pixel.
+/// The nearest mapping's mean (weighted) squared error per pixel over every fourth row: enough to
+/// set a price against without mapping every pixel.
 [[nodiscard]] double meanErrorOfSampledRows(const RgbImage& image, const PaddedPalette& palette,
                                             WorkerTeam& team);
 

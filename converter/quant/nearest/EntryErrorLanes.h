@@ -54,29 +54,39 @@ inline std::uint32_t laneBits(KeyLanes mask) {
 #endif
 }
 
-/// A pixel's squared distance to entry c, |p|^2 - 2 p.c + |c|^2, without the pixel's own
-/// squared length, which is the same for every entry, and with kLift added so it is never
-/// negative; what is left is a sum of integer products that 16-bit multiply-adds take without
-/// rounding. Shifted left by shift bits, to leave room for a tag below.
+/// A pixel's squared distance to entry c, |p|^2 - 2 p.c + |c|^2 (each channel's term times the
+/// palette's weight for it), without the pixel's own squared length, which is the same for every
+/// entry, and with lift() added so it is never negative; what is left is a sum of integer products
+/// that 16-bit multiply-adds take without rounding. Shifted left by shift bits, to leave room for a
+/// tag below.
 template <int shift>
 class EntryErrorLanes {
 public:
-    static constexpr std::int32_t kLift = 3 * 255 * 255;
-
-    explicit EntryErrorLanes(const PaddedPalette& palette) {
+    explicit EntryErrorLanes(const PaddedPalette& palette)
+        : m_weights(palette.weights()),
+          m_lift((m_weights.r + m_weights.g + m_weights.b) * 255 * 255) {
         for (std::size_t k = 0; k < PaddedPalette::kMaxSize; ++k) {
             if (k < palette.size()) {
                 const Rgb& color = palette.entry(k);
                 const std::int32_t r = color.r;
                 const std::int32_t g = color.g;
                 const std::int32_t b = color.b;
-                set(k, r, g, b, r * r + g * g + b * b);
+                set(k, r, g, b, weightedLength(r, g, b));
             } else {
                 // Padding: as far as an entry at 1024 in every channel would be from any
-                // colour (3 * 769^2 at least), further than any real entry can be.
+                // colour (3 * 769^2 at least), further than any real entry can be, even with
+                // every weight at its largest.
                 set(k, 0, 0, 0, 3 * 769 * 769);
             }
         }
+    }
+
+    /// Added to every key (before the shift) so none is negative.
+    [[nodiscard]] std::int32_t lift() const { return m_lift; }
+
+    /// The pixel's own weighted squared length, left out of the keys.
+    [[nodiscard]] std::int32_t ownLength(const std::uint8_t* pixel) const {
+        return weightedLength(pixel[0], pixel[1], pixel[2]);
     }
 
     struct Pixel {
@@ -84,10 +94,12 @@ public:
         PairLanes blue;
     };
 
-    static Pixel pixelOf(const std::uint8_t* pixel) {
-        const auto r = static_cast<std::int16_t>(pixel[0]);
-        const auto g = static_cast<std::int16_t>(pixel[1]);
-        const auto b = static_cast<std::int16_t>(pixel[2]);
+    // The weights go on the pixel's side: 255 times the largest weight fits 16 bits, and the
+    // entry's side has no room left.
+    [[nodiscard]] Pixel pixelOf(const std::uint8_t* pixel) const {
+        const auto r = static_cast<std::int16_t>(pixel[0] * m_weights.r);
+        const auto g = static_cast<std::int16_t>(pixel[1] * m_weights.g);
+        const auto b = static_cast<std::int16_t>(pixel[2] * m_weights.b);
         return Pixel{PairLanes{r, g, r, g, r, g, r, g}, PairLanes{b, 0, b, 0, b, 0, b, 0}};
     }
 
@@ -101,6 +113,13 @@ private:
     // -2 times the shift's factor still fits 16 bits next to a channel of 255.
     static constexpr std::int32_t kScale = -2 * (1 << shift);
     static_assert(255 * kScale >= -32768);
+    // Every real entry stays nearer than the padding: the weighted lengths stay below 3 * 769^2.
+    static_assert(3 * ChannelWeights::kMaxWeight * 255 * 255 < 3 * 769 * 769);
+
+    [[nodiscard]] std::int32_t weightedLength(std::int32_t r, std::int32_t g,
+                                              std::int32_t b) const {
+        return m_weights.r * r * r + m_weights.g * g * g + m_weights.b * b * b;
+    }
 
     void set(std::size_t entry, std::int32_t r, std::int32_t g, std::int32_t b,
              std::int32_t squaredLength) {
@@ -109,7 +128,7 @@ private:
         m_redGreen[v][2 * lane] = static_cast<std::int16_t>(r * kScale);
         m_redGreen[v][2 * lane + 1] = static_cast<std::int16_t>(g * kScale);
         m_blue[v][2 * lane] = static_cast<std::int16_t>(b * kScale);
-        m_squaredLength[v][lane] = (squaredLength + kLift) * (1 << shift);
+        m_squaredLength[v][lane] = (squaredLength + m_lift) * (1 << shift);
     }
 
     static KeyLanes multiplyAdd(PairLanes a, PairLanes b) {
@@ -127,6 +146,8 @@ private:
     }
 
     static constexpr std::size_t kVectors = PaddedPalette::kMaxSize / kLanes;
+    ChannelWeights m_weights;
+    std::int32_t m_lift;
     std::array<PairLanes, kVectors> m_redGreen{};
     std::array<PairLanes, kVectors> m_blue{};
     std::array<KeyLanes, kVectors> m_squaredLength{};

@@ -7,23 +7,37 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 #include <vector>
 
 namespace nconv::quant {
 
+/// How much each channel's squared difference counts in the distance from a pixel to an entry;
+/// each 1 to kMaxWeight.
+struct ChannelWeights {
+    static constexpr std::int32_t kMaxWeight = 8;
+    std::int32_t r = 1;
+    std::int32_t g = 1;
+    std::int32_t b = 1;
+};
+
 class PaddedPalette {
 public:
     static constexpr std::size_t kMaxSize = 32;
 
-    /// Takes the first kMaxSize entries of palette.
-    explicit PaddedPalette(const std::vector<Rgb>& palette)
-        : m_size(std::min(palette.size(), kMaxSize)) {
+    /// Takes the first kMaxSize entries of palette, measured by weights.
+    explicit PaddedPalette(const std::vector<Rgb>& palette, ChannelWeights weights = {})
+        : m_size(std::min(palette.size(), kMaxSize)),
+          m_weights{std::clamp(weights.r, 1, ChannelWeights::kMaxWeight),
+                    std::clamp(weights.g, 1, ChannelWeights::kMaxWeight),
+                    std::clamp(weights.b, 1, ChannelWeights::kMaxWeight)} {
         std::copy_n(palette.begin(), m_size, m_entries.begin());
     }
 
     [[nodiscard]] std::size_t size() const { return m_size; }
     [[nodiscard]] const Rgb& entry(std::size_t k) const { return m_entries[k]; }
+    [[nodiscard]] const ChannelWeights& weights() const { return m_weights; }
 
     /// Calls visit with the smallest padded length (4, 8, 16 or 32) that holds the palette,
     /// as a compile-time constant, so loops over the entries can be unrolled and vectorised.
@@ -43,6 +57,7 @@ public:
 
 private:
     std::size_t m_size;
+    ChannelWeights m_weights;
     std::array<Rgb, kMaxSize> m_entries{};
 };
 

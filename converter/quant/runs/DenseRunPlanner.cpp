@@ -9,13 +9,14 @@
 namespace nconv::quant {
 
 namespace {
-// Prices beyond this buy nothing more (a pixel's error is below 2^18) and would crowd the
-// key's range.
+// Prices beyond this buy nothing more (a pixel's error is below 2^18 unweighted, 2^21 at the
+// largest weights) and would crowd the key's range.
 constexpr std::int64_t kLargestPrice = std::int64_t{1} << 20;
 } // namespace
 
-DenseRunPlanner::DenseRunPlanner(const std::vector<Rgb>& palette, RunPrice price)
-    : m_palette(palette),
+DenseRunPlanner::DenseRunPlanner(const std::vector<Rgb>& palette, RunPrice price,
+                                 ChannelWeights weights)
+    : m_palette(palette, weights),
       m_startPrice(static_cast<Key>(std::clamp<std::int64_t>(price.startPrice, 0, kLargestPrice))),
       m_secondPrice(
           static_cast<Key>(std::clamp<std::int64_t>(price.secondPrice, 0, kLargestPrice))) {}

@@ -16,8 +16,9 @@ class DenseRunPlanner {
 public:
     static constexpr std::size_t kMaxPaletteSize = PaddedPalette::kMaxSize;
 
-    /// palette holds 1 to kMaxPaletteSize colours.
-    DenseRunPlanner(const std::vector<Rgb>& palette, RunPrice price);
+    /// palette holds 1 to kMaxPaletteSize colours; a pixel's error is its squared distance
+    /// to the entry by weights.
+    DenseRunPlanner(const std::vector<Rgb>& palette, RunPrice price, ChannelWeights weights = {});
 
     /// Same contract as RunPlanner::planRow; the indices it is given are not needed. The plan
     /// is the cheapest there is when price.secondPrice <= price.startPrice, as it is for PCX

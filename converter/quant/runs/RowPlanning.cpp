@@ -18,7 +18,7 @@ namespace {
 
 template <typename Planner>
 void planRunsWith(const RgbImage& image, const std::vector<Rgb>& palette, RunPrice price,
-                  std::vector<std::uint8_t>& indices, WorkerTeam& team) {
+                  std::vector<std::uint8_t>& indices, WorkerTeam& team, ChannelWeights weights) {
     const std::size_t width = image.width;
     const std::size_t height = image.height;
     if (width < 2) {
@@ -26,7 +26,13 @@ void planRunsWith(const RgbImage& image, const std::vector<Rgb>& palette, RunPri
     }
     const std::size_t rowsPerJob = std::max<std::size_t>(1, kPixelsPerJob / width);
     const std::size_t jobs = (height + rowsPerJob - 1) / rowsPerJob;
-    std::vector<Planner> planners(team.size(), Planner(palette, price));
+    std::vector<Planner> planners(team.size(), [&] {
+        if constexpr (std::is_same_v<Planner, DenseRunPlanner>) {
+            return Planner(palette, price, weights);
+        } else {
+            return Planner(palette, price);
+        }
+    }());
     team.run(jobs, [&](std::size_t job, unsigned worker) {
         const std::size_t firstRow = job * rowsPerJob;
         const std::size_t endRow = std::min(height, firstRow + rowsPerJob);
@@ -44,11 +50,11 @@ void planRunsWith(const RgbImage& image, const std::vector<Rgb>& palette, RunPri
 } // namespace
 
 void planRuns(const RgbImage& image, const std::vector<Rgb>& palette, RunPrice price,
-              std::vector<std::uint8_t>& indices, WorkerTeam& team) {
+              std::vector<std::uint8_t>& indices, WorkerTeam& team, ChannelWeights weights) {
     if (palette.size() <= DenseRunPlanner::kMaxPaletteSize) {
-        planRunsWith<DenseRunPlanner>(image, palette, price, indices, team);
+        planRunsWith<DenseRunPlanner>(image, palette, price, indices, team, weights);
     } else {
-        planRunsWith<RunPlanner>(image, palette, price, indices, team);
+        planRunsWith<RunPlanner>(image, palette, price, indices, team, weights);
     }
 }
 
