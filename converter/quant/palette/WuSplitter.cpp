@@ -19,44 +19,7 @@ constexpr int kSide = (1 << kCellBits) + 1;
 // A box's weight and weighted coordinates. The cuts are chosen by spreadGain alone, so the
 // squares PointMoments also keeps are left out: the tables are a fifth smaller and quicker to
 // clear and sum up.
-struct Moments {
-    std::int64_t weight = 0;
-    std::int64_t x = 0;
-    std::int64_t y = 0;
-    std::int64_t z = 0;
-
-    void add(const WeightedPoint& point) {
-        const std::int64_t w = point.weight;
-        weight += w;
-        x += w * point.x;
-        y += w * point.y;
-        z += w * point.z;
-    }
-    Moments& operator+=(const Moments& other) {
-        weight += other.weight;
-        x += other.x;
-        y += other.y;
-        z += other.z;
-        return *this;
-    }
-    Moments& operator-=(const Moments& other) {
-        weight -= other.weight;
-        x -= other.x;
-        y -= other.y;
-        z -= other.z;
-        return *this;
-    }
-    // As PointMoments::spreadGain.
-    [[nodiscard]] double spreadGain() const {
-        if (weight == 0) {
-            return 0.0;
-        }
-        const auto sx = static_cast<double>(x);
-        const auto sy = static_cast<double>(y);
-        const auto sz = static_cast<double>(z);
-        return (sx * sx + sy * sy + sz * sz) / static_cast<double>(weight);
-    }
-};
+using Moments = PointSums;
 
 // Half-open on the low side: the box holds cells lo+1 .. hi on each axis.
 struct Box {
