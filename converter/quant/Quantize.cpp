@@ -83,12 +83,12 @@ IndexedImage reduceByCellMeans(const RgbImage& image, std::size_t limit,
     } else if (laidOutByFlatness && !options.dither) {
         // Other photographs too: weighing up texture gave kodim07's foliage its colours
         // (Butteraugli 7.5 to 5.1 at 16) but cost SSIM on kodim02, so no one layout is kept.
-        std::vector<std::vector<Rgb>> candidates =
-            quant::ordinaryCandidates(cells, limit, team, mappedBy);
+        std::vector<std::vector<Rgb>> candidates = quant::ordinaryCandidates(cells, limit, team);
         palette = std::move(candidates[quant::leastLocalError(image, candidates, team)]);
     } else if (limit == kFewEntries && !options.dither) {
         // At four entries a lost hue or a flattened dominant colour is what the eye sees first,
-        // and the layout with the least squared error often has one or the other.
+        // and the layout with the least squared error often has one or the other. Layouts in
+        // the mapping's weighted channel space join them.
         std::vector<std::vector<Rgb>> candidates =
             quant::fewEntryCandidates(cells, limit, team, mappedBy);
         palette = std::move(candidates[quant::leastColourError(image, candidates, team)]);

@@ -2,7 +2,8 @@
 // against the others: the highlight weights win Butteraugli where stars are few and bright, the
 // spread scales keep SSIM where faint nebulae fill the frame. The ordinary ones were measured at
 // 16 colours on the Kodak photographs, whole, shrunk and as 256-colour files, and on wallpapers;
-// the few-entry ones at 4 colours on the same photographs.
+// the few-entry ones at 4 colours on the same photographs, those in the weighted channel space
+// on the wallpapers too.
 #include "palette/SmallPaletteCandidates.h"
 
 #include "palette/ChannelSpace.h"
@@ -44,8 +45,7 @@ std::uint8_t toByte(double halfSteps) {
 
 // highlights is the cells' highlightThreshold, read only when the layout raises highlights.
 std::vector<Rgb> laidOut(const CellPoints& cells, std::size_t limit, WorkerTeam& team,
-                         const Layout& layout, double highlights = 0.0,
-                         const ChannelWeights& weights = {}) {
+                         const Layout& layout, double highlights = 0.0) {
     CellPoints adjusted = cells;
     if (layout.highlightBoost > 0.0) {
         weighHighlights(adjusted, layout.highlightBoost, highlights);
@@ -53,10 +53,8 @@ std::vector<Rgb> laidOut(const CellPoints& cells, std::size_t limit, WorkerTeam&
     if (layout.spreadExponent > 0.0) {
         toDarkSpreadScale(adjusted.points, layout.spreadExponent);
     }
-    toChannelSpace(adjusted.points, weights);
     std::vector<std::array<double, 3>> centres =
         findCellCentres(adjusted.points, adjusted.layoutWeights, limit, team);
-    fromChannelSpace(centres, weights);
     if (layout.spreadExponent > 0.0) {
         fromDarkSpreadScale(centres, layout.spreadExponent);
     }
@@ -119,19 +117,15 @@ bool isPlain(const ChannelWeights& weights) {
 } // namespace
 
 std::vector<std::vector<Rgb>> ordinaryCandidates(const CellPoints& cells, std::size_t limit,
-                                                 WorkerTeam& team, const ChannelWeights& mappedBy) {
-    // The texture and spread layouts laid out by the mapping's weights as well were never
-    // chosen where it mattered; the first one was.
-    return sideBySide(isPlain(mappedBy) ? 3 : 4, team, [&](std::size_t job, WorkerTeam& alone) {
+                                                 WorkerTeam& team) {
+    return sideBySide(3, team, [&](std::size_t job, WorkerTeam& alone) {
         switch (job) {
         case 0:
             return choosePaletteFromCells(cells, limit, alone);
         case 1:
             return textureWeighted(cells, limit, alone);
-        case 2:
-            return laidOut(cells, limit, alone, Layout{0.0, kDarkSpreadExponent});
         default:
-            return laidOut(cells, limit, alone, Layout{0.0, 0.0}, 0.0, mappedBy);
+            return laidOut(cells, limit, alone, Layout{0.0, kDarkSpreadExponent});
         }
     });
 }
@@ -139,9 +133,10 @@ std::vector<std::vector<Rgb>> ordinaryCandidates(const CellPoints& cells, std::s
 std::vector<std::vector<Rgb>> fewEntryCandidates(const CellPoints& cells, std::size_t limit,
                                                  WorkerTeam& team, const ChannelWeights& mappedBy) {
     // The three layouts on the plain squared distance and, unless the mapping is plain too, the
-    // same three in the mapping's channel space. Per space the error-fed layout starts from the
-    // first one's centres, so the two share a job; it comes second, as the judge's ties go to
-    // the earlier.
+    // same three in the mapping's channel space: laid out there alone they won the wallpapers'
+    // gardens and meadows but lost kodim07's red flowers and 0.03 of kodim02's SSIM. Per space
+    // the error-fed layout starts from the first one's centres, so the two share a job; it
+    // comes second, as the judge's ties go to the earlier.
     constexpr std::size_t kPerSpace = 3;
     const std::size_t spaces = isPlain(mappedBy) ? 1 : 2;
     CellPoints weighted;

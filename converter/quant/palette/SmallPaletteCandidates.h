@@ -23,12 +23,9 @@ namespace nconv::quant {
 
 /// Palettes of at most limit colours (5 to 16) for the cells of any other photograph, laid out
 /// by flatness: first the one choosePaletteFromCells gives, then one that weighs busy texture
-/// up, one laid out on the dark spread scale and, unless mappedBy weighs every channel alike,
-/// the first one laid out in mappedBy's channel space (see ChannelSpace); identical palettes
-/// appear once.
+/// up and one laid out on the dark spread scale; identical palettes appear once.
 [[nodiscard]] std::vector<std::vector<Rgb>> ordinaryCandidates(const CellPoints& cells,
-                                                               std::size_t limit, WorkerTeam& team,
-                                                               const ChannelWeights& mappedBy = {});
+                                                               std::size_t limit, WorkerTeam& team);
 
 /// Palettes of at most limit colours (2 to 4) for the cells of a photograph that is not a dark
 /// field: first the one choosePaletteFromCells gives, then the error-fed layout and the layout
