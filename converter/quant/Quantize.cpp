@@ -33,12 +33,20 @@ constexpr std::size_t kMostLaidOutByCount = 4;
 // measured).
 constexpr std::size_t kFewEntries = 4;
 // Small palettes of ordinary photographs are mapped with green counting most and blue least
-// (measured at 16 colours only).
+// (measured at 4 to 16 colours).
+constexpr std::size_t kFewestMappedByWeights = 4;
 constexpr std::size_t kMostMappedByWeights = 16;
 constexpr quant::ChannelWeights kPhotoChannelWeights{3, 4, 2};
 
 std::size_t paletteLimit(int maxColors) {
     return static_cast<std::size_t>(std::clamp(maxColors, kMinColors, kMaxColors));
+}
+
+// Dark fields and dithered images keep the plain squared distance.
+quant::ChannelWeights mappingWeights(std::size_t limit, bool mostlyDark, bool dither) {
+    const bool weighted =
+        !mostlyDark && !dither && limit >= kFewestMappedByWeights && limit <= kMostMappedByWeights;
+    return weighted ? kPhotoChannelWeights : quant::ChannelWeights{};
 }
 
 double bytePriceShare(const QuantizeOptions& options, std::size_t paletteSize) {
@@ -60,6 +68,13 @@ IndexedImage reduceByCellMeans(const RgbImage& image, std::size_t limit,
     // the squared error alone.
     const bool mostlyDark = quant::isMostlyDark(cells);
     const bool darkField = laidOutByFlatness && mostlyDark;
+    // With few entries each pixel's choice between two is a visible step, and the eye sees one
+    // in green or red more than in blue: weighing the channels so, in the nearest entry and in
+    // the run plans, took Butteraugli at 16 colours from 8.96 to 8.75 on the wallpapers and
+    // from 10.79 to 9.73 on four others, PSNR held; at 4 colours from 20.29 to 19.96 on the
+    // wallpapers and 13.08 to 12.77 on the Kodak photographs. The price follows the weighted
+    // error, so bytes barely move.
+    const quant::ChannelWeights mappedBy = mappingWeights(limit, mostlyDark, options.dither);
     std::vector<Rgb> palette;
     if (mostlyDark && !options.dither) {
         std::vector<std::vector<Rgb>> candidates =
@@ -72,23 +87,17 @@ IndexedImage reduceByCellMeans(const RgbImage& image, std::size_t limit,
         palette = std::move(candidates[quant::leastLocalError(image, candidates, team)]);
     } else if (limit == kFewEntries && !options.dither) {
         // At four entries a lost hue or a flattened dominant colour is what the eye sees first,
-        // and the layout with the least squared error often has one or the other.
-        std::vector<std::vector<Rgb>> candidates = quant::fewEntryCandidates(cells, limit, team);
+        // and the layout with the least squared error often has one or the other. Layouts in
+        // the mapping's weighted channel space join them.
+        std::vector<std::vector<Rgb>> candidates =
+            quant::fewEntryCandidates(cells, limit, team, mappedBy);
         palette = std::move(candidates[quant::leastColourError(image, candidates, team)]);
     } else {
         palette = quant::choosePaletteFromCells(cells, limit, team, darkField);
     }
     const double share =
         bytePriceShare(options, palette.size()) * (darkField ? quant::kDarkFieldPriceScale : 1.0);
-    // With few entries each pixel's choice between two is a visible step, and the eye sees one
-    // in green or red more than in blue: weighing the channels so, in the nearest entry and in
-    // the run plans, took Butteraugli at 16 colours from 8.96 to 8.75 on the wallpapers and
-    // from 10.79 to 9.73 on four others, PSNR held. The price follows the weighted error, so
-    // bytes barely move.
-    const bool weighted =
-        !mostlyDark && laidOutByFlatness && !options.dither && limit <= kMostMappedByWeights;
-    return quant::remapImage(image, palette, options.dither, share, team,
-                             weighted ? kPhotoChannelWeights : quant::ChannelWeights{});
+    return quant::remapImage(image, palette, options.dither, share, team, mappedBy);
 }
 
 // Route 2, most photographs: the palette search ends knowing, for nearly every colour, which

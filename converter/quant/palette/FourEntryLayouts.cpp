@@ -65,10 +65,10 @@ std::pair<std::size_t, double> nearestOf(const WeightedPoint& point, const Centr
 
 } // namespace
 
-std::vector<Rgb> errorFedLayout(const CellPoints& cells, const Centres& first, WorkerTeam& team) {
+Centres errorFedLayout(const CellPoints& cells, const Centres& first, WorkerTeam& team) {
     Centres centres = first;
     if (cells.points.empty() || centres.empty()) {
-        return paletteOf(centres);
+        return centres;
     }
     std::vector<double> gaps(cells.points.size());
     double total = 0.0;
@@ -87,15 +87,14 @@ std::vector<Rgb> errorFedLayout(const CellPoints& cells, const Centres& first, W
             std::clamp(std::round(raised), 1.0, static_cast<double>(UINT32_MAX / 64)));
     }
     const std::size_t count = centres.size();
-    return paletteOf(
-        refineByLloyd(fed, std::move(centres), {}, count, team, kRelayoutSettings).centres);
+    return refineByLloyd(fed, std::move(centres), {}, count, team, kRelayoutSettings).centres;
 }
 
-std::vector<Rgb> dominantSplitLayout(const CellPoints& cells, std::size_t limit, std::size_t first,
-                                     WorkerTeam& team) {
+Centres dominantSplitLayout(const CellPoints& cells, std::size_t limit, std::size_t first,
+                            WorkerTeam& team) {
     Centres centres = findCoarseCentres(cells.points, first, team);
     if (centres.size() < first || first >= limit) {
-        return paletteOf(centres);
+        return centres;
     }
     std::vector<double> counts(centres.size(), 0.0);
     std::vector<std::size_t> owner(cells.points.size());
@@ -114,8 +113,8 @@ std::vector<Rgb> dominantSplitLayout(const CellPoints& cells, std::size_t limit,
     const Centres split = findCoarseCentres(own, limit - first + 1, team);
     centres.erase(std::next(centres.begin(), static_cast<std::ptrdiff_t>(dominant)));
     centres.insert(centres.end(), split.begin(), split.end());
-    return paletteOf(
-        refineByLloyd(cells.points, std::move(centres), {}, limit, team, kSettleSettings).centres);
+    return refineByLloyd(cells.points, std::move(centres), {}, limit, team, kSettleSettings)
+        .centres;
 }
 
 } // namespace nconv::quant

@@ -21,13 +21,13 @@ using Centres = std::vector<std::array<double, 3>>;
 /// The centres first laid out again with every cell's weight raised by how far it was from its
 /// nearest centre (times the square root of one plus its squared distance over the mean one),
 /// so colours far from every entry pull one towards them.
-[[nodiscard]] std::vector<Rgb> errorFedLayout(const CellPoints& cells, const Centres& first,
-                                              WorkerTeam& team);
+[[nodiscard]] Centres errorFedLayout(const CellPoints& cells, const Centres& first,
+                                     WorkerTeam& team);
 
 /// first (below limit) entries laid out, then the most populous one's cells given the
 /// limit - first + 1 entries in its place, laid out among themselves, and a few Lloyd passes
 /// over all cells to settle the borders.
-[[nodiscard]] std::vector<Rgb> dominantSplitLayout(const CellPoints& cells, std::size_t limit,
-                                                   std::size_t first, WorkerTeam& team);
+[[nodiscard]] Centres dominantSplitLayout(const CellPoints& cells, std::size_t limit,
+                                          std::size_t first, WorkerTeam& team);
 
 } // namespace nconv::quant

@@ -2,9 +2,11 @@
 // against the others: the highlight weights win Butteraugli where stars are few and bright, the
 // spread scales keep SSIM where faint nebulae fill the frame. The ordinary ones were measured at
 // 16 colours on the Kodak photographs, whole, shrunk and as 256-colour files, and on wallpapers;
-// the few-entry ones at 4 colours on the same photographs.
+// the few-entry ones at 4 colours on the same photographs, those in the weighted channel space
+// on the wallpapers too.
 #include "palette/SmallPaletteCandidates.h"
 
+#include "palette/ChannelSpace.h"
 #include "palette/CoarseToFine.h"
 #include "palette/FourEntryLayouts.h"
 #include "palette/Palette.h"
@@ -15,7 +17,6 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <iterator>
 #include <utility>
 
 namespace nconv::quant {
@@ -82,6 +83,17 @@ std::vector<Rgb> textureWeighted(const CellPoints& cells, std::size_t limit, Wor
     return laidOut(textured, limit, team, Layout{0.0, 0.0});
 }
 
+// Identical palettes once each, in the order given.
+std::vector<std::vector<Rgb>> withoutRepeats(std::vector<std::vector<Rgb>> palettes) {
+    std::vector<std::vector<Rgb>> candidates;
+    for (std::vector<Rgb>& palette : palettes) {
+        if (std::find(candidates.begin(), candidates.end(), palette) == candidates.end()) {
+            candidates.push_back(std::move(palette));
+        }
+    }
+    return candidates;
+}
+
 // Lays out every palette as a job of its own on a team of one thread, side by side: one
 // layout's passes over a few thousand cells are too short to share out well, and the layouts
 // do not depend on each other. A layout is the same on any number of threads, so the
@@ -94,13 +106,11 @@ sideBySide(std::size_t count, WorkerTeam& team,
         WorkerTeam alone(1);
         palettes[job] = layOut(job, alone);
     });
-    std::vector<std::vector<Rgb>> candidates;
-    for (std::vector<Rgb>& palette : palettes) {
-        if (std::find(candidates.begin(), candidates.end(), palette) == candidates.end()) {
-            candidates.push_back(std::move(palette));
-        }
-    }
-    return candidates;
+    return withoutRepeats(std::move(palettes));
+}
+
+bool isPlain(const ChannelWeights& weights) {
+    return weights.r == weights.g && weights.g == weights.b;
 }
 
 } // namespace
@@ -120,24 +130,41 @@ std::vector<std::vector<Rgb>> ordinaryCandidates(const CellPoints& cells, std::s
 }
 
 std::vector<std::vector<Rgb>> fewEntryCandidates(const CellPoints& cells, std::size_t limit,
-                                                 WorkerTeam& team) {
-    // The error-fed layout starts from the first one's centres, so the two share a job; it
+                                                 WorkerTeam& team, const ChannelWeights& mappedBy) {
+    // The three layouts on the plain squared distance and, unless the mapping is plain too, the
+    // same three in the mapping's channel space: laid out there alone they won the wallpapers'
+    // gardens and meadows but lost kodim07's red flowers and 0.03 of kodim02's SSIM. Per space
+    // the error-fed layout starts from the first one's centres, so the two share a job; it
     // comes second, as the judge's ties go to the earlier.
-    std::vector<Rgb> errorFed;
-    std::vector<std::vector<Rgb>> candidates =
-        sideBySide(2, team, [&](std::size_t job, WorkerTeam& alone) {
-            if (job == 0) {
-                const Centres first =
-                    findCellCentres(cells.points, cells.layoutWeights, limit, alone);
-                errorFed = errorFedLayout(cells, first, alone);
-                return paletteOf(first);
-            }
-            return dominantSplitLayout(cells, limit, limit > 2 ? limit - 2 : 1, alone);
-        });
-    if (std::find(candidates.begin(), candidates.end(), errorFed) == candidates.end()) {
-        candidates.insert(std::next(candidates.begin()), std::move(errorFed));
+    constexpr std::size_t kPerSpace = 3;
+    const std::size_t spaces = isPlain(mappedBy) ? 1 : 2;
+    CellPoints weighted;
+    if (spaces > 1) {
+        weighted = cells;
+        toChannelSpace(weighted.points, mappedBy);
     }
-    return candidates;
+    std::vector<std::vector<Rgb>> palettes(kPerSpace * spaces);
+    team.run(2 * spaces, [&](std::size_t job, unsigned) {
+        WorkerTeam alone(1);
+        const std::size_t space = job / 2;
+        const CellPoints& points = space == 0 ? cells : weighted;
+        const ChannelWeights weights = space == 0 ? ChannelWeights{} : mappedBy;
+        const auto paletteBack = [&](Centres centres) {
+            fromChannelSpace(centres, weights);
+            return paletteOf(centres);
+        };
+        const std::size_t firstOfSpace = kPerSpace * space;
+        if (job % 2 == 0) {
+            const Centres first =
+                findCellCentres(points.points, points.layoutWeights, limit, alone);
+            palettes[firstOfSpace + 1] = paletteBack(errorFedLayout(points, first, alone));
+            palettes[firstOfSpace] = paletteBack(first);
+        } else {
+            palettes[firstOfSpace + 2] =
+                paletteBack(dominantSplitLayout(points, limit, limit > 2 ? limit - 2 : 1, alone));
+        }
+    });
+    return withoutRepeats(std::move(palettes));
 }
 
 std::vector<std::vector<Rgb>> darkFieldCandidates(const CellPoints& cells, std::size_t limit,

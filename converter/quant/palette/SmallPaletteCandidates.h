@@ -6,6 +6,7 @@
 
 #include "histogram/CellMeans.h"
 #include "nconv/Image.h"
+#include "nearest/PaddedPalette.h"
 #include "workers/WorkerTeam.h"
 
 #include <cstddef>
@@ -28,9 +29,11 @@ namespace nconv::quant {
 
 /// Palettes of at most limit colours (2 to 4) for the cells of a photograph that is not a dark
 /// field: first the one choosePaletteFromCells gives, then the error-fed layout and the layout
-/// of limit - 2 entries with the most populous split into three (see FourEntryLayouts);
+/// of limit - 2 entries with the most populous split into three (see FourEntryLayouts), then,
+/// unless mappedBy weighs every channel alike, the same three in mappedBy's channel space;
 /// identical palettes appear once.
 [[nodiscard]] std::vector<std::vector<Rgb>> fewEntryCandidates(const CellPoints& cells,
-                                                               std::size_t limit, WorkerTeam& team);
+                                                               std::size_t limit, WorkerTeam& team,
+                                                               const ChannelWeights& mappedBy = {});
 
 } // namespace nconv::quant
