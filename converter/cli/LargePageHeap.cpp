@@ -38,9 +38,19 @@ void prepareHeap() {
     std::free(block);
     const auto after = reinterpret_cast<std::uintptr_t>(sbrk(0));
     const std::uintptr_t first = (before + kLargePage - 1) & ~(kLargePage - 1);
-    if (after > first) {
-        // Advice only: where large pages are off or unavailable, nothing changes.
-        madvise(reinterpret_cast<void*>(first), after - first, MADV_HUGEPAGE);
+    if (after <= first) {
+        return;
+    }
+    // Advice only: where large pages are off or unavailable, nothing changes.
+    madvise(reinterpret_cast<void*>(first), after - first, MADV_HUGEPAGE);
+    // The heap below the first large page would take its pages 4 KiB at a time, up to 512
+    // faults where one would do: a block that is never touched (nor freed) covers it, so the
+    // run's buffers start on a large page. (Volatile again, so neither call is dropped.)
+    void* volatile probe = std::malloc(1);
+    const auto top = reinterpret_cast<std::uintptr_t>(probe);
+    if (top != 0 && top < first) {
+        void* volatile cover = std::malloc(first - top);
+        static_cast<void>(cover);
     }
 }
 
