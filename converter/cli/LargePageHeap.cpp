@@ -23,6 +23,10 @@ namespace {
 constexpr int kLargestHeapBlock = 64 << 20;
 constexpr int kHeapStep = 32 << 20;
 constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+// Blocks held for the whole run; kept here, where leak checkers see them, and volatile, so the
+// compiler cannot drop their allocation as unused.
+void* volatile heldProbe = nullptr;
+void* volatile heldCover = nullptr;
 } // namespace
 
 void prepareHeap() {
@@ -38,9 +42,18 @@ void prepareHeap() {
     std::free(block);
     const auto after = reinterpret_cast<std::uintptr_t>(sbrk(0));
     const std::uintptr_t first = (before + kLargePage - 1) & ~(kLargePage - 1);
-    if (after > first) {
-        // Advice only: where large pages are off or unavailable, nothing changes.
-        madvise(reinterpret_cast<void*>(first), after - first, MADV_HUGEPAGE);
+    if (after <= first) {
+        return;
+    }
+    // Advice only: where large pages are off or unavailable, nothing changes.
+    madvise(reinterpret_cast<void*>(first), after - first, MADV_HUGEPAGE);
+    // The heap below the first large page would take its pages 4 KiB at a time, up to 512
+    // faults where one would do: a block that is never touched covers it, so the run's buffers
+    // start on a large page.
+    heldProbe = std::malloc(1);
+    const auto top = reinterpret_cast<std::uintptr_t>(heldProbe);
+    if (top != 0 && top < first) {
+        heldCover = std::malloc(first - top);
     }
 }
 
