@@ -28,6 +28,13 @@ constexpr LloydSettings kFineSettings{6, 1e-3};
 // did (within 0.003 dB on 30 photographs) in half the time.
 constexpr LloydSettings kManyCoarseSettings{64, 3e-2, 1.8};
 constexpr LloydSettings kManyExactSettings{4, 1e-3, 2.0};
+// On a small picture the exact passes are a third of the run, so one fewer is a tenth of its
+// time. Three passes at 2.5 times the step end 0.01 to 0.04 dB short of four (0.02 on average
+// over 23 photographs of 0.12 to 0.36 MP), with the bytes within 0.1 %. Larger pictures keep
+// four: they are cheap next to the other tools' time, and among them kodim02 (0.39 MP, few
+// colours) lost 0.17 dB.
+constexpr LloydSettings kSmallPictureExactSettings{3, 1e-3, 2.5};
+constexpr std::uint64_t kSmallPicturePixels = 350'000;
 
 std::size_t cellOf(const WeightedPoint& point) {
     const auto cell = [](std::int32_t halfSteps) {
@@ -177,8 +184,13 @@ LloydResult findCentres(const std::vector<WeightedPoint>& points, std::size_t ta
     for (std::size_t i = 0; i < points.size(); ++i) {
         hints[i] = rough.assignment[coarse.coarseOf[i]];
     }
+    std::uint64_t pixels = 0;
+    for (const WeightedPoint& point : points) {
+        pixels += point.weight;
+    }
     return refineByLloyd(points, std::move(rough.centres), hints, targetCount, team,
-                         kManyExactSettings);
+                         pixels < kSmallPicturePixels ? kSmallPictureExactSettings
+                                                      : kManyExactSettings);
 }
 
 } // namespace nconv::quant
