@@ -73,8 +73,10 @@ IndexedImage reduceByCellMeans(const RgbImage& image, std::size_t limit,
     } else if (limit == kFewEntries && !options.dither) {
         // At four entries a lost hue or a flattened dominant colour is what the eye sees first,
         // and the layout with the least squared error often has one or the other.
-        std::vector<std::vector<Rgb>> candidates = quant::fewEntryCandidates(cells, limit, team);
-        palette = std::move(candidates[quant::leastColourError(image, candidates, team)]);
+        quant::FewEntryCandidates candidates = quant::fewEntryCandidates(cells, limit, team);
+        const std::size_t kept =
+            quant::leastColourError(image, candidates.palettes, team, candidates.ssimGainToPrefer);
+        palette = std::move(candidates.palettes[kept]);
     } else {
         palette = quant::choosePaletteFromCells(cells, limit, team, darkField);
     }

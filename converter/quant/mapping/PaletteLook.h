@@ -31,9 +31,12 @@ namespace nconv::quant {
 /// judged on a quarter of its 8x8 blocks (fewer on large images): among those whose squared
 /// error is at most 10 % above the first's, the one whose worst blocks err least in opponent
 /// colours (a 3-norm, relative to the first's), less what it gains in block SSIM; ties go to
-/// the earlier.
+/// the earlier. Candidate k is kept instead if its block SSIM is ssimGainToPrefer[k] (where
+/// given) above that one's, at no more than 1.22 times the first's squared error and 1.15 times
+/// the picked one's colour error; among several such, by the same score.
 [[nodiscard]] std::size_t leastColourError(const RgbImage& image,
                                            const std::vector<std::vector<Rgb>>& candidates,
-                                           WorkerTeam& team);
+                                           WorkerTeam& team,
+                                           const std::vector<double>& ssimGainToPrefer = {});
 
 } // namespace nconv::quant

@@ -15,7 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <iterator>
+#include <limits>
 #include <utility>
 
 namespace nconv::quant {
@@ -26,6 +26,15 @@ struct Layout {
     double highlightBoost; // 0: the brightest cells keep their weight
     double spreadExponent; // 0: no spread scale
 };
+
+// Block SSIM a few-entry layout must gain over the palette the colour error picks to be kept
+// instead. On the Kodak photographs at 4 colours the split gained 0.021 to 0.027 where
+// ImageMagick's SSIM was 0.02 above ours (kodim06), and 0.010 to 0.014 where it cost
+// Butteraugli for nothing (kodim10 shrunk, 12.8 to 17.3); the distance layout gained 0.012 to
+// 0.024 where it closed such a gap (kodim02, kodim05).
+constexpr double kNeverPreferred = std::numeric_limits<double>::infinity();
+constexpr double kSplitSsimGain = 0.02;
+constexpr double kDistanceSsimGain = 0.01;
 
 // Highlights, highlights with the mild spread, stronger highlights, the mild spread alone, and
 // highlights with a deep spread (levels far down in the dark).
@@ -119,24 +128,27 @@ std::vector<std::vector<Rgb>> ordinaryCandidates(const CellPoints& cells, std::s
     });
 }
 
-std::vector<std::vector<Rgb>> fewEntryCandidates(const CellPoints& cells, std::size_t limit,
-                                                 WorkerTeam& team) {
-    // The error-fed layout starts from the first one's centres, so the two share a job; it
-    // comes second, as the judge's ties go to the earlier.
-    std::vector<Rgb> errorFed;
-    std::vector<std::vector<Rgb>> candidates =
-        sideBySide(2, team, [&](std::size_t job, WorkerTeam& alone) {
-            if (job == 0) {
-                const Centres first =
-                    findCellCentres(cells.points, cells.layoutWeights, limit, alone);
-                errorFed = errorFedLayout(cells, first, alone);
-                return paletteOf(first);
-            }
-            return dominantSplitLayout(cells, limit, limit > 2 ? limit - 2 : 1, alone);
-        });
-    if (std::find(candidates.begin(), candidates.end(), errorFed) == candidates.end()) {
-        candidates.insert(std::next(candidates.begin()), std::move(errorFed));
-    }
+FewEntryCandidates fewEntryCandidates(const CellPoints& cells, std::size_t limit,
+                                      WorkerTeam& team) {
+    // The error-fed and distance layouts start from the first one's centres, so the three share
+    // a job. Duplicates stay, so every palette keeps its place and margin; ties go to the
+    // earlier.
+    FewEntryCandidates candidates;
+    candidates.palettes.resize(4);
+    team.run(2, [&](std::size_t job, unsigned) {
+        WorkerTeam alone(1);
+        if (job == 0) {
+            const Centres first = findCellCentres(cells.points, cells.layoutWeights, limit, alone);
+            candidates.palettes[1] = errorFedLayout(cells, first, alone);
+            candidates.palettes[3] = distanceLayout(cells, first);
+            candidates.palettes[0] = paletteOf(first);
+        } else {
+            candidates.palettes[2] =
+                dominantSplitLayout(cells, limit, limit > 2 ? limit - 2 : 1, alone);
+        }
+    });
+    candidates.ssimGainToPrefer = {kNeverPreferred, kNeverPreferred, kSplitSsimGain,
+                                   kDistanceSsimGain};
     return candidates;
 }
 

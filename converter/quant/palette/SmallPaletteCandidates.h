@@ -26,11 +26,19 @@ namespace nconv::quant {
 [[nodiscard]] std::vector<std::vector<Rgb>> ordinaryCandidates(const CellPoints& cells,
                                                                std::size_t limit, WorkerTeam& team);
 
+/// Palettes for a photograph that is not a dark field at 2 to 4 colours, and per palette the
+/// block SSIM it must gain over the one the colour error picks to be kept instead (infinite:
+/// never; see leastColourError).
+struct FewEntryCandidates {
+    std::vector<std::vector<Rgb>> palettes;
+    std::vector<double> ssimGainToPrefer;
+};
+
 /// Palettes of at most limit colours (2 to 4) for the cells of a photograph that is not a dark
-/// field: first the one choosePaletteFromCells gives, then the error-fed layout and the layout
-/// of limit - 2 entries with the most populous split into three (see FourEntryLayouts);
-/// identical palettes appear once.
-[[nodiscard]] std::vector<std::vector<Rgb>> fewEntryCandidates(const CellPoints& cells,
-                                                               std::size_t limit, WorkerTeam& team);
+/// field, in this order: the one choosePaletteFromCells gives, the error-fed layout, the layout
+/// of limit - 2 entries with the most populous split into three, and the distance layout (see
+/// FourEntryLayouts). Identical palettes may repeat.
+[[nodiscard]] FewEntryCandidates fewEntryCandidates(const CellPoints& cells, std::size_t limit,
+                                                    WorkerTeam& team);
 
 } // namespace nconv::quant
