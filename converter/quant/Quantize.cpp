@@ -75,7 +75,7 @@ IndexedImage reduceByCellMeans(const RgbImage& image, std::size_t limit,
         // and the layout with the least squared error often has one or the other.
         quant::FewEntryCandidates candidates = quant::fewEntryCandidates(cells, limit, team);
         const std::size_t kept =
-            quant::leastColourError(image, candidates.palettes, team, candidates.ssimGainToPrefer);
+            quant::leastColourError(image, candidates.palettes, team, candidates.preferences);
         palette = std::move(candidates.palettes[kept]);
     } else {
         palette = quant::choosePaletteFromCells(cells, limit, team, darkField);

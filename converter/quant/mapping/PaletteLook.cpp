@@ -43,11 +43,10 @@ constexpr double kMostOrdinarySsimDrop = 0.012;
 // error instead of 10 % the choices were the same.
 constexpr double kBlockSsimWorth = 1.0;
 constexpr double kMostColourErrorGrowth = 1.1;
-// A palette kept for its block SSIM may cost more: kodim06's split, which brought its SSIM
-// within 0.01 of ImageMagick's, had 1.15 to 1.21 times the first's squared error and up to 1.05
-// times the picked one's colour error; a wallpaper's (Dune) at 1.23 cost 5.8 of Butteraugli.
-constexpr double kMostGuardErrorGrowth = 1.22;
-constexpr double kMostGuardColourGrowth = 1.15;
+// A palette kept for its block SSIM may cost more squared error: kodim06's split, which brought
+// its SSIM within 0.01 of ImageMagick's, had 1.15 to 1.21 times the first's; a wallpaper's
+// (Dune) at 1.23 cost 5.8 of Butteraugli.
+constexpr double kMostPreferredErrorGrowth = 1.22;
 
 struct PaletteLook {
     /// Of the nearest mapping, per pixel.
@@ -263,7 +262,7 @@ std::size_t leastLocalError(const RgbImage& image, const std::vector<std::vector
 }
 
 std::size_t leastColourError(const RgbImage& image, const std::vector<std::vector<Rgb>>& candidates,
-                             WorkerTeam& team, const std::vector<double>& ssimGainToPrefer) {
+                             WorkerTeam& team, const std::vector<SsimPreference>& preferences) {
     if (candidates.size() < 2) {
         return 0;
     }
@@ -284,15 +283,17 @@ std::size_t leastColourError(const RgbImage& image, const std::vector<std::vecto
     // The colour error misses texture flattened in a large area of close colours, which SSIM
     // sees first; a palette that keeps much more of it is preferred by its own margin.
     std::size_t chosen = picked;
-    bool guarded = false;
-    for (std::size_t k = 0; k < std::min(looks.size(), ssimGainToPrefer.size()); ++k) {
+    bool preferred = false;
+    for (std::size_t k = 0; k < std::min(looks.size(), preferences.size()); ++k) {
+        const PaletteLook& look = looks[k];
         const bool keepsTexture =
-            looks[k].blockSsim >= looks[picked].blockSsim + ssimGainToPrefer[k] &&
-            looks[k].meanSquaredError <= kMostGuardErrorGrowth * first.meanSquaredError &&
-            looks[k].colourErrorNorm <= kMostGuardColourGrowth * looks[picked].colourErrorNorm;
-        if (keepsTexture && (!guarded || score(looks[k]) < score(looks[chosen]))) {
+            look.blockSsim >= looks[picked].blockSsim + preferences[k].leastGain &&
+            look.colourErrorNorm <=
+                preferences[k].mostColourGrowth * looks[picked].colourErrorNorm &&
+            look.meanSquaredError <= kMostPreferredErrorGrowth * first.meanSquaredError;
+        if (keepsTexture && (!preferred || score(look) < score(looks[chosen]))) {
             chosen = k;
-            guarded = true;
+            preferred = true;
         }
     }
     return chosen;

@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <utility>
 
 namespace nconv::quant {
@@ -27,14 +26,14 @@ struct Layout {
     double spreadExponent; // 0: no spread scale
 };
 
-// Block SSIM a few-entry layout must gain over the palette the colour error picks to be kept
-// instead. On the Kodak photographs at 4 colours the split gained 0.021 to 0.027 where
-// ImageMagick's SSIM was 0.02 above ours (kodim06), and 0.010 to 0.014 where it cost
-// Butteraugli for nothing (kodim10 shrunk, 12.8 to 17.3); the distance layout gained 0.012 to
-// 0.024 where it closed such a gap (kodim02, kodim05).
-constexpr double kNeverPreferred = std::numeric_limits<double>::infinity();
-constexpr double kSplitSsimGain = 0.02;
-constexpr double kDistanceSsimGain = 0.01;
+// When the split and the distance layout are kept for their block SSIM. On the Kodak
+// photographs at 4 colours the split gained 0.021 to 0.027 at 1.04 to 1.05 times the picked
+// palette's colour error where ImageMagick's SSIM was 0.02 above ours (kodim06); it gained 0.010
+// to 0.014 (kodim10 shrunk, a wallpaper) or erred 1.08 to 1.14 times as much (kodim13, 18 and
+// 22) where it cost Butteraugli for nothing. The distance layout gained 0.012 to 0.024 at up to
+// 1.13 times the colour error where it closed such a gap (kodim02, kodim05).
+constexpr SsimPreference kSplitPreference{0.02, 1.06};
+constexpr SsimPreference kDistancePreference{0.01, 1.15};
 
 // Highlights, highlights with the mild spread, stronger highlights, the mild spread alone, and
 // highlights with a deep spread (levels far down in the dark).
@@ -147,8 +146,8 @@ FewEntryCandidates fewEntryCandidates(const CellPoints& cells, std::size_t limit
                 dominantSplitLayout(cells, limit, limit > 2 ? limit - 2 : 1, alone);
         }
     });
-    candidates.ssimGainToPrefer = {kNeverPreferred, kNeverPreferred, kSplitSsimGain,
-                                   kDistanceSsimGain};
+    candidates.preferences = {SsimPreference{}, SsimPreference{}, kSplitPreference,
+                              kDistancePreference};
     return candidates;
 }
 

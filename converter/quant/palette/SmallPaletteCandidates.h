@@ -5,6 +5,7 @@
 #pragma once
 
 #include "histogram/CellMeans.h"
+#include "mapping/PaletteLook.h"
 #include "nconv/Image.h"
 #include "workers/WorkerTeam.h"
 
@@ -26,12 +27,11 @@ namespace nconv::quant {
 [[nodiscard]] std::vector<std::vector<Rgb>> ordinaryCandidates(const CellPoints& cells,
                                                                std::size_t limit, WorkerTeam& team);
 
-/// Palettes for a photograph that is not a dark field at 2 to 4 colours, and per palette the
-/// block SSIM it must gain over the one the colour error picks to be kept instead (infinite:
-/// never; see leastColourError).
+/// Palettes for a photograph that is not a dark field at 2 to 4 colours, and per palette when
+/// the judge keeps it for its block SSIM (see leastColourError).
 struct FewEntryCandidates {
     std::vector<std::vector<Rgb>> palettes;
-    std::vector<double> ssimGainToPrefer;
+    std::vector<SsimPreference> preferences;
 };
 
 /// Palettes of at most limit colours (2 to 4) for the cells of a photograph that is not a dark
