@@ -219,13 +219,26 @@ std::vector<PaletteLook> looksOf(const RgbImage& image,
     const int highlight = highlights ? highlightLevel(sample) : kNoHighlight;
     const std::vector<OpponentColour> opponents =
         colours ? opponentsOf(sample) : std::vector<OpponentColour>{};
-    // One candidate per job, each on a team of its own thread: the looks do not depend on each
-    // other or on the number of threads.
+    // One distinct candidate per job, each on a team of its own thread: the looks do not depend
+    // on each other or on the number of threads. A repeated palette takes its first one's look.
+    std::vector<std::size_t> distinct;
+    std::vector<std::size_t> firstSame(candidates.size());
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        firstSame[k] = static_cast<std::size_t>(
+            std::find(candidates.begin(), candidates.end(), candidates[k]) - candidates.begin());
+        if (firstSame[k] == k) {
+            distinct.push_back(k);
+        }
+    }
     std::vector<PaletteLook> looks(candidates.size());
-    team.run(candidates.size(), [&](std::size_t job, unsigned) {
+    team.run(distinct.size(), [&](std::size_t job, unsigned) {
         WorkerTeam alone(1);
-        looks[job] = lookAt(sample, candidates[job], highlight, opponents, alone);
+        const std::size_t k = distinct[job];
+        looks[k] = lookAt(sample, candidates[k], highlight, opponents, alone);
     });
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        looks[k] = looks[firstSame[k]];
+    }
     return looks;
 }
 
