@@ -28,6 +28,15 @@ struct Layout {
     double spreadExponent; // 0: no spread scale
 };
 
+// When the split and the distance layout are kept for their block SSIM. On the Kodak
+// photographs at 4 colours the split gained 0.021 to 0.027 at 1.04 to 1.05 times the picked
+// palette's colour error where ImageMagick's SSIM was 0.02 above ours (kodim06); it gained 0.010
+// to 0.014 (kodim10 shrunk, a wallpaper) or erred 1.08 to 1.14 times as much (kodim13, 18 and
+// 22) where it cost Butteraugli for nothing. The distance layout gained 0.012 to 0.024 at up to
+// 1.13 times the colour error where it closed such a gap (kodim02, kodim05).
+constexpr SsimPreference kSplitPreference{0.02, 1.06};
+constexpr SsimPreference kDistancePreference{0.01, 1.15};
+
 // Highlights, highlights with the mild spread, stronger highlights, the mild spread alone, and
 // highlights with a deep spread (levels far down in the dark).
 constexpr std::array<Layout, 5> kLayouts{{
@@ -129,21 +138,23 @@ std::vector<std::vector<Rgb>> ordinaryCandidates(const CellPoints& cells, std::s
     });
 }
 
-std::vector<std::vector<Rgb>> fewEntryCandidates(const CellPoints& cells, std::size_t limit,
-                                                 WorkerTeam& team, const ChannelWeights& mappedBy) {
-    // The three layouts on the plain squared distance and, unless the mapping is plain too, the
-    // same three in the mapping's channel space: laid out there alone they won the wallpapers'
+FewEntryCandidates fewEntryCandidates(const CellPoints& cells, std::size_t limit, WorkerTeam& team,
+                                      const ChannelWeights& mappedBy) {
+    // The four layouts on the plain squared distance and, unless the mapping is plain too, the
+    // same four in the mapping's channel space: laid out there alone they won the wallpapers'
     // gardens and meadows but lost kodim07's red flowers and 0.03 of kodim02's SSIM. Per space
-    // the error-fed layout starts from the first one's centres, so the two share a job; it
-    // comes second, as the judge's ties go to the earlier.
-    constexpr std::size_t kPerSpace = 3;
+    // the error-fed and distance layouts start from the first one's centres, so the three share
+    // a job. Duplicates stay, so every palette keeps its place and margin; ties go to the
+    // earlier.
+    constexpr std::size_t kPerSpace = 4;
     const std::size_t spaces = isPlain(mappedBy) ? 1 : 2;
     CellPoints weighted;
     if (spaces > 1) {
         weighted = cells;
         toChannelSpace(weighted.points, mappedBy);
     }
-    std::vector<std::vector<Rgb>> palettes(kPerSpace * spaces);
+    FewEntryCandidates candidates;
+    candidates.palettes.resize(kPerSpace * spaces);
     team.run(2 * spaces, [&](std::size_t job, unsigned) {
         WorkerTeam alone(1);
         const std::size_t space = job / 2;
@@ -153,18 +164,21 @@ std::vector<std::vector<Rgb>> fewEntryCandidates(const CellPoints& cells, std::s
             fromChannelSpace(centres, weights);
             return paletteOf(centres);
         };
-        const std::size_t firstOfSpace = kPerSpace * space;
+        std::vector<Rgb>* const ofSpace = &candidates.palettes[kPerSpace * space];
         if (job % 2 == 0) {
             const Centres first =
                 findCellCentres(points.points, points.layoutWeights, limit, alone);
-            palettes[firstOfSpace + 1] = paletteBack(errorFedLayout(points, first, alone));
-            palettes[firstOfSpace] = paletteBack(first);
+            ofSpace[1] = paletteBack(errorFedLayout(points, first, alone));
+            ofSpace[3] = paletteBack(distanceLayout(points, first));
+            ofSpace[0] = paletteBack(first);
         } else {
-            palettes[firstOfSpace + 2] =
+            ofSpace[2] =
                 paletteBack(dominantSplitLayout(points, limit, limit > 2 ? limit - 2 : 1, alone));
         }
     });
-    return withoutRepeats(std::move(palettes));
+    candidates.preferences = {SsimPreference{}, SsimPreference{}, kSplitPreference,
+                              kDistancePreference};
+    return candidates;
 }
 
 std::vector<std::vector<Rgb>> darkFieldCandidates(const CellPoints& cells, std::size_t limit,
