@@ -47,6 +47,12 @@ constexpr double kMostColourErrorGrowth = 1.1;
 // its SSIM within 0.01 of ImageMagick's, had 1.15 to 1.21 times the first's; a wallpaper's
 // (Dune) at 1.23 cost 5.8 of Butteraugli.
 constexpr double kMostPreferredErrorGrowth = 1.22;
+// Nor is one kept where the first palette's mean squared error (over the three channels) is
+// above this: there the error lies between far colours, not in texture flattened among close
+// ones. Garden's distance layout gained 0.024 of block SSIM (0.003 of SSIM, already above the
+// peers') and cost 1.03 of Butteraugli at 1823; the photos whose gaps the margins close erred
+// 385 to 1202.
+constexpr double kMostPreferredFirstError = 1500.0;
 
 struct PaletteLook {
     /// Of the nearest mapping, per pixel.
@@ -297,7 +303,9 @@ std::size_t leastColourError(const RgbImage& image, const std::vector<std::vecto
     // sees first; a palette that keeps much more of it is preferred by its own margin.
     std::size_t chosen = picked;
     bool preferred = false;
-    for (std::size_t k = 0; k < std::min(looks.size(), preferences.size()); ++k) {
+    const std::size_t preferable =
+        first.meanSquaredError <= kMostPreferredFirstError ? preferences.size() : 0;
+    for (std::size_t k = 0; k < std::min(looks.size(), preferable); ++k) {
         const PaletteLook& look = looks[k];
         const bool keepsTexture =
             look.blockSsim >= looks[picked].blockSsim + preferences[k].leastGain &&

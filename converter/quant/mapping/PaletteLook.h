@@ -40,8 +40,8 @@ struct SsimPreference {
 /// judged on a quarter of its 8x8 blocks (fewer on large images): among those whose squared
 /// error is at most 10 % above the first's, the one whose worst blocks err least in opponent
 /// colours (a 3-norm, relative to the first's), less what it gains in block SSIM; ties go to
-/// the earlier. Then candidate k is kept instead where preferences[k] (if given) says so; among
-/// several such, by the same score.
+/// the earlier. Then candidate k is kept instead where preferences[k] (if given) says so, unless
+/// the first's mean squared error is large; among several such, by the same score.
 [[nodiscard]] std::size_t leastColourError(const RgbImage& image,
                                            const std::vector<std::vector<Rgb>>& candidates,
                                            WorkerTeam& team,

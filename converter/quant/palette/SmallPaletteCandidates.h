@@ -38,8 +38,8 @@ struct FewEntryCandidates {
 /// Palettes of at most limit colours (2 to 4) for the cells of a photograph that is not a dark
 /// field, in this order: the one choosePaletteFromCells gives, the error-fed layout, the layout
 /// of limit - 2 entries with the most populous split into three, and the distance layout (see
-/// FourEntryLayouts); then, unless mappedBy weighs every channel alike, the same four in
-/// mappedBy's channel space. Identical palettes may repeat.
+/// FourEntryLayouts); then, unless mappedBy weighs every channel alike, the first three again
+/// in mappedBy's channel space. Identical palettes may repeat.
 [[nodiscard]] FewEntryCandidates fewEntryCandidates(const CellPoints& cells, std::size_t limit,
                                                     WorkerTeam& team,
                                                     const ChannelWeights& mappedBy = {});
