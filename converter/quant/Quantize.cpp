@@ -89,9 +89,11 @@ IndexedImage reduceByCellMeans(const RgbImage& image, std::size_t limit,
         // At four entries a lost hue or a flattened dominant colour is what the eye sees first,
         // and the layout with the least squared error often has one or the other. Layouts in
         // the mapping's weighted channel space join them.
-        std::vector<std::vector<Rgb>> candidates =
+        quant::FewEntryCandidates candidates =
             quant::fewEntryCandidates(cells, limit, team, mappedBy);
-        palette = std::move(candidates[quant::leastColourError(image, candidates, team)]);
+        const std::size_t kept =
+            quant::leastColourError(image, candidates.palettes, team, candidates.preferences);
+        palette = std::move(candidates.palettes[kept]);
     } else {
         palette = quant::choosePaletteFromCells(cells, limit, team, darkField);
     }

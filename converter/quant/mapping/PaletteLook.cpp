@@ -43,6 +43,16 @@ constexpr double kMostOrdinarySsimDrop = 0.012;
 // error instead of 10 % the choices were the same.
 constexpr double kBlockSsimWorth = 1.0;
 constexpr double kMostColourErrorGrowth = 1.1;
+// A palette kept for its block SSIM may cost more squared error: kodim06's split, which brought
+// its SSIM within 0.01 of ImageMagick's, had 1.15 to 1.21 times the first's; a wallpaper's
+// (Dune) at 1.23 cost 5.8 of Butteraugli.
+constexpr double kMostPreferredErrorGrowth = 1.22;
+// Nor is one kept where the first palette's mean squared error (over the three channels) is
+// above this: there the error lies between far colours, not in texture flattened among close
+// ones. Garden's distance layout gained 0.024 of block SSIM (0.003 of SSIM, already above the
+// peers') and cost 1.03 of Butteraugli at 1823; the photos whose gaps the margins close erred
+// 385 to 1202.
+constexpr double kMostPreferredFirstError = 1500.0;
 
 struct PaletteLook {
     /// Of the nearest mapping, per pixel.
@@ -215,13 +225,26 @@ std::vector<PaletteLook> looksOf(const RgbImage& image,
     const int highlight = highlights ? highlightLevel(sample) : kNoHighlight;
     const std::vector<OpponentColour> opponents =
         colours ? opponentsOf(sample) : std::vector<OpponentColour>{};
-    // One candidate per job, each on a team of its own thread: the looks do not depend on each
-    // other or on the number of threads.
+    // One distinct candidate per job, each on a team of its own thread: the looks do not depend
+    // on each other or on the number of threads. A repeated palette takes its first one's look.
+    std::vector<std::size_t> distinct;
+    std::vector<std::size_t> firstSame(candidates.size());
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        firstSame[k] = static_cast<std::size_t>(
+            std::find(candidates.begin(), candidates.end(), candidates[k]) - candidates.begin());
+        if (firstSame[k] == k) {
+            distinct.push_back(k);
+        }
+    }
     std::vector<PaletteLook> looks(candidates.size());
-    team.run(candidates.size(), [&](std::size_t job, unsigned) {
+    team.run(distinct.size(), [&](std::size_t job, unsigned) {
         WorkerTeam alone(1);
-        looks[job] = lookAt(sample, candidates[job], highlight, opponents, alone);
+        const std::size_t k = distinct[job];
+        looks[k] = lookAt(sample, candidates[k], highlight, opponents, alone);
     });
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        looks[k] = looks[firstSame[k]];
+    }
     return looks;
 }
 
@@ -258,7 +281,7 @@ std::size_t leastLocalError(const RgbImage& image, const std::vector<std::vector
 }
 
 std::size_t leastColourError(const RgbImage& image, const std::vector<std::vector<Rgb>>& candidates,
-                             WorkerTeam& team) {
+                             WorkerTeam& team, const std::vector<SsimPreference>& preferences) {
     if (candidates.size() < 2) {
         return 0;
     }
@@ -269,11 +292,29 @@ std::size_t leastColourError(const RgbImage& image, const std::vector<std::vecto
         return look.colourErrorNorm / std::max(first.colourErrorNorm, 1e-9) -
                kBlockSsimWorth * (look.blockSsim - first.blockSsim);
     };
-    std::size_t chosen = 0;
+    std::size_t picked = 0;
     for (std::size_t k = 1; k < looks.size(); ++k) {
         if (looks[k].meanSquaredError <= kMostColourErrorGrowth * first.meanSquaredError &&
-            score(looks[k]) < score(looks[chosen])) {
+            score(looks[k]) < score(looks[picked])) {
+            picked = k;
+        }
+    }
+    // The colour error misses texture flattened in a large area of close colours, which SSIM
+    // sees first; a palette that keeps much more of it is preferred by its own margin.
+    std::size_t chosen = picked;
+    bool preferred = false;
+    const std::size_t preferable =
+        first.meanSquaredError <= kMostPreferredFirstError ? preferences.size() : 0;
+    for (std::size_t k = 0; k < std::min(looks.size(), preferable); ++k) {
+        const PaletteLook& look = looks[k];
+        const bool keepsTexture =
+            look.blockSsim >= looks[picked].blockSsim + preferences[k].leastGain &&
+            look.colourErrorNorm <=
+                preferences[k].mostColourGrowth * looks[picked].colourErrorNorm &&
+            look.meanSquaredError <= kMostPreferredErrorGrowth * first.meanSquaredError;
+        if (keepsTexture && (!preferred || score(look) < score(looks[chosen]))) {
             chosen = k;
+            preferred = true;
         }
     }
     return chosen;

@@ -2,7 +2,8 @@
 // one round of error-fed weights kept kodim03's yellow cap (Butteraugli 25.2 to 22.8); two
 // entries with the most populous split into three gave kodim07's red flowers an entry (20.3 to
 // 13.2). Further rounds of feedback, or splits left unsettled, moved no set's mean by more than
-// a hundredth.
+// a hundredth. Laid out for the least sum of distances, kodim02's dominant red got three close
+// steps and its SSIM came within 0.01 of ImageMagick's (0.780 to 0.796), Butteraugli held.
 #include "palette/FourEntryLayouts.h"
 
 #include "palette/CoarseToFine.h"
@@ -24,6 +25,11 @@ constexpr LloydSettings kRelayoutSettings{64, 5e-4};
 // Only a few passes over all cells, to move the borders between the split entries and the
 // rest: a full solve would head back to the least-squared-error layout the split departs from.
 constexpr LloydSettings kSettleSettings{3, 0.0};
+// Passes of the distance layout: 16 gave kodim02 and kodim05 what a full solve did.
+constexpr int kDistancePasses = 16;
+// Half steps: a cell nearer its entry than one 8-bit step weighs as if at one step, so a cell
+// on an entry cannot take all the weight.
+constexpr double kLeastDistance = 2.0;
 
 std::uint8_t toByte(double halfSteps) {
     return static_cast<std::uint8_t>(std::clamp(std::round(halfSteps / 2.0), 0.0, 255.0));
@@ -88,6 +94,34 @@ Centres errorFedLayout(const CellPoints& cells, const Centres& first, WorkerTeam
     }
     const std::size_t count = centres.size();
     return refineByLloyd(fed, std::move(centres), {}, count, team, kRelayoutSettings).centres;
+}
+
+Centres distanceLayout(const CellPoints& cells, const Centres& first) {
+    Centres centres = first;
+    if (cells.points.empty() || centres.empty()) {
+        return centres;
+    }
+    // Each pass is one step of the weighted median (a cell's count over its distance to its
+    // entry as its weight in the mean), in a fixed order, so the sums are the same on any run.
+    std::vector<std::array<double, 4>> sums(centres.size());
+    for (int pass = 0; pass < kDistancePasses; ++pass) {
+        std::fill(sums.begin(), sums.end(), std::array<double, 4>{});
+        for (const WeightedPoint& point : cells.points) {
+            const auto [nearest, gap] = nearestOf(point, centres);
+            const double weight = point.weight / std::max(kLeastDistance, std::sqrt(gap));
+            sums[nearest][0] += weight * point.x;
+            sums[nearest][1] += weight * point.y;
+            sums[nearest][2] += weight * point.z;
+            sums[nearest][3] += weight;
+        }
+        for (std::size_t k = 0; k < centres.size(); ++k) {
+            if (sums[k][3] > 0.0) {
+                centres[k] = {sums[k][0] / sums[k][3], sums[k][1] / sums[k][3],
+                              sums[k][2] / sums[k][3]};
+            }
+        }
+    }
+    return centres;
 }
 
 Centres dominantSplitLayout(const CellPoints& cells, std::size_t limit, std::size_t first,

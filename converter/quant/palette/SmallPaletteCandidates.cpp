@@ -28,6 +28,17 @@ struct Layout {
     double spreadExponent; // 0: no spread scale
 };
 
+// When the split and the distance layout are kept for their block SSIM. On the Kodak
+// photographs at 4 colours the split gained 0.021 to 0.027 at 1.04 to 1.05 times the picked
+// palette's colour error where ImageMagick's SSIM was 0.02 above ours (kodim06); it gained 0.010
+// to 0.014 (kodim10 shrunk, a wallpaper) or erred 1.08 to 1.14 times as much (kodim13, 18 and
+// 22) where it cost Butteraugli for nothing. The distance layout gained 0.012 to 0.024 at up to
+// 1.13 times the colour error where it closed such a gap (kodim02, kodim05); with the channel
+// weights kodim05's gained 0.0119 and fell 0.0103 short of ImageMagick's SSIM, where the split
+// closes it.
+constexpr SsimPreference kSplitPreference{0.02, 1.06};
+constexpr SsimPreference kDistancePreference{0.012, 1.15};
+
 // Highlights, highlights with the mild spread, stronger highlights, the mild spread alone, and
 // highlights with a deep spread (levels far down in the dark).
 constexpr std::array<Layout, 5> kLayouts{{
@@ -129,42 +140,51 @@ std::vector<std::vector<Rgb>> ordinaryCandidates(const CellPoints& cells, std::s
     });
 }
 
-std::vector<std::vector<Rgb>> fewEntryCandidates(const CellPoints& cells, std::size_t limit,
-                                                 WorkerTeam& team, const ChannelWeights& mappedBy) {
-    // The three layouts on the plain squared distance and, unless the mapping is plain too, the
-    // same three in the mapping's channel space: laid out there alone they won the wallpapers'
-    // gardens and meadows but lost kodim07's red flowers and 0.03 of kodim02's SSIM. Per space
-    // the error-fed layout starts from the first one's centres, so the two share a job; it
-    // comes second, as the judge's ties go to the earlier.
-    constexpr std::size_t kPerSpace = 3;
-    const std::size_t spaces = isPlain(mappedBy) ? 1 : 2;
+FewEntryCandidates fewEntryCandidates(const CellPoints& cells, std::size_t limit, WorkerTeam& team,
+                                      const ChannelWeights& mappedBy) {
+    // The four layouts on the plain squared distance and, unless the mapping is plain too, all
+    // but the distance layout in the mapping's channel space: laid out there alone they won the
+    // wallpapers' gardens and meadows but lost kodim07's red flowers and 0.03 of kodim02's SSIM;
+    // a distance layout there was never kept. Per space the error-fed and distance layouts start
+    // from the first one's centres, so they share a job. Duplicates stay, so every palette keeps
+    // its place and margin; ties go to the earlier.
+    constexpr std::size_t kPlain = 4;
+    const bool twoSpaces = !isPlain(mappedBy);
     CellPoints weighted;
-    if (spaces > 1) {
+    if (twoSpaces) {
         weighted = cells;
         toChannelSpace(weighted.points, mappedBy);
     }
-    std::vector<std::vector<Rgb>> palettes(kPerSpace * spaces);
-    team.run(2 * spaces, [&](std::size_t job, unsigned) {
+    FewEntryCandidates candidates;
+    candidates.palettes.resize(twoSpaces ? kPlain + 3 : kPlain);
+    team.run(twoSpaces ? 4 : 2, [&](std::size_t job, unsigned) {
         WorkerTeam alone(1);
-        const std::size_t space = job / 2;
-        const CellPoints& points = space == 0 ? cells : weighted;
-        const ChannelWeights weights = space == 0 ? ChannelWeights{} : mappedBy;
+        const bool plain = job < 2;
+        const CellPoints& points = plain ? cells : weighted;
+        const ChannelWeights weights = plain ? ChannelWeights{} : mappedBy;
         const auto paletteBack = [&](Centres centres) {
             fromChannelSpace(centres, weights);
             return paletteOf(centres);
         };
-        const std::size_t firstOfSpace = kPerSpace * space;
+        std::vector<Rgb>* const ofSpace = &candidates.palettes[plain ? 0 : kPlain];
         if (job % 2 == 0) {
             const Centres first =
                 findCellCentres(points.points, points.layoutWeights, limit, alone);
-            palettes[firstOfSpace + 1] = paletteBack(errorFedLayout(points, first, alone));
-            palettes[firstOfSpace] = paletteBack(first);
+            ofSpace[1] = paletteBack(errorFedLayout(points, first, alone));
+            if (plain) {
+                ofSpace[3] = paletteBack(distanceLayout(points, first));
+            }
+            ofSpace[0] = paletteBack(first);
         } else {
-            palettes[firstOfSpace + 2] =
+            ofSpace[2] =
                 paletteBack(dominantSplitLayout(points, limit, limit > 2 ? limit - 2 : 1, alone));
         }
     });
-    return withoutRepeats(std::move(palettes));
+    // Only the plain split and distance layout are kept for their block SSIM: the same margins
+    // for their channel-space twins changed no choice.
+    candidates.preferences = {SsimPreference{}, SsimPreference{}, kSplitPreference,
+                              kDistancePreference};
+    return candidates;
 }
 
 std::vector<std::vector<Rgb>> darkFieldCandidates(const CellPoints& cells, std::size_t limit,

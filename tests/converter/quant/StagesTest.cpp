@@ -2,6 +2,8 @@
 // shares its work through.
 #include "nconv/Quantize.h"
 #include "nearest/CentreNeighbours.h"
+#include "palette/FourEntryLayouts.h"
+#include "palette/LloydRefiner.h"
 #include "workers/WorkerTeam.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +78,43 @@ TEST(ChoosePalette, FindsTheMeansOfSeparatedClusters) {
             }
         }
     }
+}
+
+// A dominant colour with a faint spread and a long, thin tail of other colours: from the same
+// start, the passes must reach a lower sum of distances than the least-squares layout does (a
+// weight that grows with distance, or a wrong assignment, does not).
+TEST(DistanceLayout, LowersTheSumOfDistances) {
+    quant::CellPoints cells;
+    for (int red = 180; red <= 220; red += 4) {
+        const auto weight = static_cast<std::uint32_t>(2000 - 30 * std::abs(red - 200));
+        cells.points.push_back({red, 80, 60, weight});
+    }
+    for (int red = 240; red <= 500; red += 20) {
+        cells.points.push_back({red, 80 + red / 4, 60, 40});
+    }
+    const quant::Centres first{{196, 80, 60}, {236, 86, 60}, {320, 160, 60}, {450, 190, 60}};
+    const std::vector<Rgb> laidOut = quant::paletteOf(quant::distanceLayout(cells, first));
+    ASSERT_EQ(laidOut.size(), first.size());
+    const auto sumOfDistances = [&](const quant::Centres& centres) {
+        double sum = 0.0;
+        for (const auto& point : cells.points) {
+            double nearest = 1e300;
+            for (const auto& centre : centres) {
+                nearest = std::min(nearest, std::hypot(point.x - centre[0], point.y - centre[1],
+                                                       point.z - centre[2]));
+            }
+            sum += point.weight * nearest;
+        }
+        return sum;
+    };
+    quant::Centres moved;
+    for (const Rgb& entry : laidOut) {
+        moved.push_back({2.0 * entry.r, 2.0 * entry.g, 2.0 * entry.b});
+    }
+    quant::WorkerTeam team(1);
+    const quant::Centres leastSquares =
+        quant::refineByLloyd(cells.points, first, {}, first.size(), team).centres;
+    EXPECT_LT(sumOfDistances(moved), 0.99 * sumOfDistances(leastSquares));
 }
 
 // The short-list search must give the exact nearest centre (ties to the lower index) or admit
