@@ -83,38 +83,18 @@ TEST(ChoosePalette, FindsTheMeansOfSeparatedClusters) {
 // A dominant colour with a faint spread and a long, thin tail of other colours: from the same
 // start, the passes must reach a lower sum of distances than the least-squares layout does (a
 // weight that grows with distance, or a wrong assignment, does not).
-TEST(DistanceLayout, LowersTheSumOfDistances) {
+// One entry for a dominant colour and a far minority: the least sum of distances sits on the
+// dominant colour, where the mean (and so a least-squares layout) is pulled a sixth of the way
+// towards the minority.
+TEST(DistanceLayout, MovesTowardsTheWeightedMedian) {
     quant::CellPoints cells;
-    for (int red = 180; red <= 220; red += 4) {
-        const auto weight = static_cast<std::uint32_t>(2000 - 30 * std::abs(red - 200));
-        cells.points.push_back({red, 80, 60, weight});
-    }
-    for (int red = 240; red <= 500; red += 20) {
-        cells.points.push_back({red, 80 + red / 4, 60, 40});
-    }
-    const quant::Centres first{{196, 80, 60}, {236, 86, 60}, {320, 160, 60}, {450, 190, 60}};
-    const std::vector<Rgb> laidOut = quant::paletteOf(quant::distanceLayout(cells, first));
-    ASSERT_EQ(laidOut.size(), first.size());
-    const auto sumOfDistances = [&](const quant::Centres& centres) {
-        double sum = 0.0;
-        for (const auto& point : cells.points) {
-            double nearest = 1e300;
-            for (const auto& centre : centres) {
-                nearest = std::min(nearest, std::hypot(point.x - centre[0], point.y - centre[1],
-                                                       point.z - centre[2]));
-            }
-            sum += point.weight * nearest;
-        }
-        return sum;
-    };
-    quant::Centres moved;
-    for (const Rgb& entry : laidOut) {
-        moved.push_back({2.0 * entry.r, 2.0 * entry.g, 2.0 * entry.b});
-    }
-    quant::WorkerTeam team(1);
-    const quant::Centres leastSquares =
-        quant::refineByLloyd(cells.points, first, {}, first.size(), team).centres;
-    EXPECT_LT(sumOfDistances(moved), 0.99 * sumOfDistances(leastSquares));
+    cells.points.push_back({200, 80, 60, 1000});
+    cells.points.push_back({480, 80, 60, 200});
+    const quant::Centres mean{{(200.0 * 1000 + 480.0 * 200) / 1200, 80, 60}};
+    const quant::Centres laidOut = quant::distanceLayout(cells, mean);
+    ASSERT_EQ(laidOut.size(), 1U);
+    EXPECT_LT(laidOut[0][0], 205.0);
+    EXPECT_GE(laidOut[0][0], 200.0);
 }
 
 // The short-list search must give the exact nearest centre (ties to the lower index) or admit
