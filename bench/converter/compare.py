@@ -239,6 +239,16 @@ def set_sources(name, corpus, scratch, limit):
     return sources[:limit] if limit else sources
 
 
+def kept_set_sources(name, corpus, cache, limit):
+    """A set's first photos, the made sets kept under cache/sets and made only once."""
+    if name not in ("small-rich", "dark-sky", "wallpapers"):
+        return set_sources(name, corpus, None, limit)
+    made = cache / "sets" / name
+    if not made.is_dir():
+        set_sources(name, corpus, cache, limit)
+    return sorted(made.glob("*.pcx"))[:limit]
+
+
 def measure_set(name, sources, colour_counts, tools, nconvert, roundtrip, scratch, repeat):
     """Times every tool on every photo and keeps each output as PNG for the perceptual pass."""
     results = {}  # (colors, tool) -> lists, one item per photo in sources' order

@@ -82,13 +82,7 @@ def main():
     print("|---|---:|---:|---:|---:|---:|---:|")
     for name in args.sets:
         limit = compare.DARK_MAX_PHOTOS if name == "dark-sky" else args.limit
-        if name in ("small-rich", "dark-sky", "wallpapers"):
-            made = args.cache / "sets" / name
-            if not made.is_dir():
-                compare.set_sources(name, args.corpus, args.cache, limit)
-            sources = sorted(made.glob("*.pcx"))[:limit]
-        else:
-            sources = compare.set_sources(name, args.corpus, None, limit)
+        sources = compare.kept_set_sources(name, args.corpus, args.cache, limit)
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
             results = list(pool.map(
                 lambda s: measure_photo(s, args.colors, nconvert, args.cache, name), sources))

@@ -44,13 +44,7 @@ def main():
         out = Path(scratch) / "out.pcx"
         for name in args.sets:
             limit = compare.DARK_MAX_PHOTOS if name == "dark-sky" else args.limit
-            if name in ("small-rich", "dark-sky", "wallpapers"):
-                made = args.cache / "sets" / name
-                if not made.is_dir():
-                    compare.set_sources(name, args.corpus, args.cache, limit)
-                sources = sorted(made.glob("*.pcx"))[:limit]
-            else:
-                sources = compare.set_sources(name, args.corpus, None, limit)
+            sources = compare.kept_set_sources(name, args.corpus, args.cache, limit)
             shares = {tool: [] for tool in tools}
             for source in sources:
                 commands = {tool: [str(binary), "-colors", str(args.colors), "-c", "1", "-o",
