@@ -173,10 +173,11 @@ def make_small_set(corpus, scratch, limit):
     return sources
 
 
-def make_dark_set(scratch, limit):
+def make_dark_set(scratch, limit, every_one=False):
     """stellarium-data's colour photographs of at least 0.25 MP where 40 % or more of the pixels
-    are near black, as 24-bit PCX: the first 24 in name order."""
-    limit = min(limit, DARK_MAX_PHOTOS) if limit else DARK_MAX_PHOTOS
+    are near black, as 24-bit PCX: the first 24 in name order (every_one: all that qualify)."""
+    if not every_one:
+        limit = min(limit, DARK_MAX_PHOTOS) if limit else DARK_MAX_PHOTOS
     if not DARK_FOLDER.is_dir():
         sys.exit(f"{DARK_FOLDER} is missing: install the Debian package stellarium-data "
                  "(tools/install-deps.sh --bench)")
@@ -239,14 +240,40 @@ def set_sources(name, corpus, scratch, limit):
     return sources[:limit] if limit else sources
 
 
+MADE_SETS = ("small-rich", "dark-sky", "wallpapers")
+
+
+def tuned_count(name, limit):
+    """How many of a set's first photos the converter's choices were tuned on: all 24 dark
+    photos, at most 6 of the 10 wallpapers, else the first `limit`."""
+    if name == "dark-sky":
+        return DARK_MAX_PHOTOS
+    return min(limit, 6) if name == "wallpapers" else limit
+
+
 def kept_set_sources(name, corpus, cache, limit):
     """A set's first photos, the made sets kept under cache/sets and made only once."""
-    if name not in ("small-rich", "dark-sky", "wallpapers"):
+    if name not in MADE_SETS:
         return set_sources(name, corpus, None, limit)
     made = cache / "sets" / name
     if not made.is_dir():
         set_sources(name, corpus, cache, limit)
     return sorted(made.glob("*.pcx"))[:limit]
+
+
+def held_out_sources(name, corpus, cache, tuned):
+    """Every photo that would qualify for a set after its first `tuned`: rules tuned on the
+    first ones are checked on these. The made sets are kept whole under cache/whole."""
+    if name not in MADE_SETS:
+        return sorted((corpus / name).glob("*.pcx"))[tuned:]
+    whole = cache / "whole"
+    made = whole / "sets" / name
+    if not made.is_dir():
+        if name == "dark-sky":
+            make_dark_set(whole, 0, every_one=True)
+        else:
+            set_sources(name, corpus, whole, 0)
+    return sorted(made.glob("*.pcx"))[tuned:]
 
 
 def measure_set(name, sources, colour_counts, tools, nconvert, roundtrip, scratch, repeat):

@@ -70,7 +70,9 @@ def main():
                         default=["photos-pcx", "photos-pcx8", "small-rich", "dark-sky",
                                  "wallpapers"])
     parser.add_argument("--limit", type=int, default=8,
-                        help="the first N photos of each set (dark-sky: all 24)")
+                        help="the first N photos of each set (dark-sky 24, wallpapers at most 6)")
+    parser.add_argument("--held-out", action="store_true",
+                        help="the photos after those --limit picks, all that qualify")
     parser.add_argument("--cache", type=Path, default=Path("/tmp/nconv-quality-cache"))
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--photos", action="store_true", help="print a line per photo")
@@ -81,8 +83,12 @@ def main():
           "worst SSIM gap | bytes / smallest peer |")
     print("|---|---:|---:|---:|---:|---:|---:|")
     for name in args.sets:
-        limit = compare.DARK_MAX_PHOTOS if name == "dark-sky" else args.limit
-        sources = compare.kept_set_sources(name, args.corpus, args.cache, limit)
+        if args.held_out:
+            sources = compare.held_out_sources(name, args.corpus, args.cache,
+                                               compare.tuned_count(name, args.limit))
+        else:
+            sources = compare.kept_set_sources(name, args.corpus, args.cache,
+                                               compare.tuned_count(name, args.limit))
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
             results = list(pool.map(
                 lambda s: measure_photo(s, args.colors, nconvert, args.cache, name), sources))

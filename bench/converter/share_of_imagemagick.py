@@ -32,7 +32,7 @@ def main():
     parser.add_argument("--sets", nargs="+",
                         default=["photos-pcx", "small-rich", "dark-sky", "wallpapers"])
     parser.add_argument("--limit", type=int, default=8,
-                        help="the first N photos of each set (dark-sky: all 24)")
+                        help="the first N photos of each set (dark-sky 24, wallpapers at most 6)")
     parser.add_argument("--cache", type=Path, default=Path("/tmp/nconv-quality-cache"),
                         help="where quality_by_photo.py keeps the sets it made")
     args = parser.parse_args()
@@ -43,8 +43,8 @@ def main():
     with tempfile.TemporaryDirectory() as scratch:
         out = Path(scratch) / "out.pcx"
         for name in args.sets:
-            limit = compare.DARK_MAX_PHOTOS if name == "dark-sky" else args.limit
-            sources = compare.kept_set_sources(name, args.corpus, args.cache, limit)
+            sources = compare.kept_set_sources(name, args.corpus, args.cache,
+                                               compare.tuned_count(name, args.limit))
             shares = {tool: [] for tool in tools}
             for source in sources:
                 commands = {tool: [str(binary), "-colors", str(args.colors), "-c", "1", "-o",
