@@ -51,26 +51,11 @@ struct CoarseHistogram {
 
 constexpr std::uint32_t kNoSlot = ~std::uint32_t{0};
 
-struct CellSums {
-    std::int64_t weight = 0;
-    std::int64_t x = 0;
-    std::int64_t y = 0;
-    std::int64_t z = 0;
-
-    CellSums& operator+=(const CellSums& other) {
-        weight += other.weight;
-        x += other.x;
-        y += other.y;
-        z += other.z;
-        return *this;
-    }
-};
-
 // The cells of a run of points in the order they first appear, with their sums.
 struct CellsOfPart {
     std::vector<std::uint32_t> slotOfCell;
     std::vector<std::uint32_t> cellOfSlot;
-    std::vector<CellSums> sums;
+    std::vector<PointSums> sums;
 };
 
 void sumCells(const std::vector<WeightedPoint>& points,
@@ -86,7 +71,7 @@ void sumCells(const std::vector<WeightedPoint>& points,
             part.sums.emplace_back();
             part.cellOfSlot.push_back(static_cast<std::uint32_t>(cell));
         }
-        CellSums& sums = part.sums[slot];
+        PointSums& sums = part.sums[slot];
         const std::int64_t w = layoutWeights.empty() ? point.weight : layoutWeights[i];
         sums.weight += w;
         sums.x += w * point.x;
@@ -127,7 +112,7 @@ CoarseHistogram coarsen(const std::vector<WeightedPoint>& points,
         }
     }
     coarse.points.reserve(merged.sums.size());
-    for (const CellSums& cell : merged.sums) {
+    for (const PointSums& cell : merged.sums) {
         const auto mean = [&](std::int64_t sum) {
             return static_cast<std::int32_t>((2 * sum + cell.weight) / (2 * cell.weight));
         };
