@@ -12,6 +12,7 @@
 #include "mapping/PaletteLook.h"
 #include "mapping/Remap.h"
 #include "palette/CoarseToFine.h"
+#include "palette/LearningPalette.h"
 #include "palette/Palette.h"
 #include "palette/SmallPaletteCandidates.h"
 #include "palette/SmallPaletteTones.h"
@@ -61,11 +62,11 @@ IndexedImage reduceByCellMeans(const RgbImage& image, std::size_t limit,
     const bool laidOutByFlatness = limit > kMostLaidOutByCount;
     const quant::CellPoints cells = quant::cellMeans(
         image, laidOutByFlatness ? quant::importanceOf(image, team) : quant::ImportanceMap{}, team);
-    // A dark field's entries go to its stars or to steps in its faint nebulae, and no single
-    // layout suits every photograph (one rule cost up to 0.1 SSIM on one while winning
-    // Butteraugli on others), so several are mapped and compared. The candidates are judged by
-    // their nearest mapping, which a dithered image does not get; at four entries it then keeps
-    // the squared error alone.
+    // At four entries or fewer a dark field's entries go to its stars or to steps in its faint
+    // nebulae, and no single layout suits every photograph (one rule cost up to 0.1 SSIM on one
+    // while winning Butteraugli on others), so several are mapped and compared. The candidates
+    // are judged by their nearest mapping, which a dithered image does not get; at four entries
+    // it then keeps the squared error alone.
     const bool mostlyDark = quant::isMostlyDark(cells);
     const bool darkField = laidOutByFlatness && mostlyDark;
     // With few entries each pixel's choice between two is a visible step, and the eye sees one
@@ -76,15 +77,15 @@ IndexedImage reduceByCellMeans(const RgbImage& image, std::size_t limit,
     // error, so bytes barely move.
     const quant::ChannelWeights mappedBy = mappingWeights(limit, mostlyDark, options.dither);
     std::vector<Rgb> palette;
-    if (mostlyDark && !options.dither) {
-        std::vector<std::vector<Rgb>> candidates =
-            quant::darkFieldCandidates(cells, limit, team, darkField);
+    if (laidOutByFlatness && !options.dither) {
+        // The palette learns in the space the mapping measures, so what it learns to serve is
+        // what the mapping will serve. It replaced three layouts judged by their local error
+        // (and six for dark fields judged by their highlights) at less cost: Butteraugli at 16
+        // colours 5.57 to 5.30 on the Kodak photographs, 4.21 to 4.19 on dark fields.
+        palette = quant::learnPalette(cells, limit, team, mappedBy);
+    } else if (mostlyDark && !options.dither) {
+        std::vector<std::vector<Rgb>> candidates = quant::darkFieldCandidates(cells, limit, team);
         palette = std::move(candidates[quant::bestLooking(image, candidates, team)]);
-    } else if (laidOutByFlatness && !options.dither) {
-        // Other photographs too: weighing up texture gave kodim07's foliage its colours
-        // (Butteraugli 7.5 to 5.1 at 16) but cost SSIM on kodim02, so no one layout is kept.
-        std::vector<std::vector<Rgb>> candidates = quant::ordinaryCandidates(cells, limit, team);
-        palette = std::move(candidates[quant::leastLocalError(image, candidates, team)]);
     } else if (limit == kFewEntries && !options.dither) {
         // At four entries a lost hue or a flattened dominant colour is what the eye sees first,
         // and the layout with the least squared error often has one or the other. Layouts in

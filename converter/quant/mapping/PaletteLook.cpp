@@ -1,9 +1,6 @@
 // Measured against Butteraugli and SSIM on dark astronomy photographs at 16 and 4 colours: the
 // highlight error ranks Butteraugli among palettes of similar SSIM, and block SSIM ranks one
 // photo's palettes much as the Gaussian-window SSIM does (its values run up to 0.05 higher).
-// On the Kodak photographs at 16 colours the local error norm ranked pairs of palettes as
-// Butteraugli did four times in five (the squared error seven in ten, block SSIM one in three,
-// against it: the two pull apart there).
 #include "mapping/PaletteLook.h"
 
 #include "mapping/OpponentColour.h"
@@ -33,9 +30,6 @@ constexpr int kNoHighlight = 256;
 // that would be more blocks than this: on 4 MP wallpapers an eighth chose as a quarter did in
 // half the time; on the Kodak photographs it chose differently, once at 0.004 of SSIM.
 constexpr std::size_t kMostJudgedBlocks = 8192;
-// A drop of 0.02 in block SSIM put a Kodak photograph's real SSIM 0.012 below its peers'; 0.006
-// already ruled out the palettes that won most Butteraugli.
-constexpr double kMostOrdinarySsimDrop = 0.012;
 // At four colours the colour error ranked pairs of palettes as the perceptual distance did nine
 // times in ten on the Kodak photographs, but alone it gave up to 0.06 of SSIM; a block SSIM
 // gain worth its weight in colour error (0.01 of SSIM for 1 % of the first's colour error) kept
@@ -62,11 +56,9 @@ struct PaletteLook {
     /// Root mean squared luma error over the brightest 1 % of the pixels: whether stars and
     /// other small bright subjects keep their brightness.
     double highlightError = 0.0;
-    /// The 3-norm over blocks of each block's root mean squared error: like the perceptual
-    /// distance, dominated by the worst places rather than the average.
-    double localErrorNorm = 0.0;
-    /// The same 3-norm of the blocks' root mean squared distance in opponent colours (see
-    /// OpponentColour), when the judge asks for it.
+    /// The 3-norm over blocks of each block's root mean squared distance in opponent colours
+    /// (see OpponentColour), when the judge asks for it: like the perceptual distance, dominated
+    /// by the worst places rather than the average.
     double colourErrorNorm = 0.0;
 };
 
@@ -134,7 +126,6 @@ PaletteLook lookAt(const RgbImage& image, const std::vector<Rgb>& palette, int h
     std::size_t blocks = 0;
     double highlightSum = 0.0;
     std::size_t highlightCount = 0;
-    double cubedErrorSum = 0.0;
     double cubedColourSum = 0.0;
     std::vector<OpponentColour> entryOpponents;
     for (const Rgb& entry : palette) {
@@ -143,7 +134,6 @@ PaletteLook lookAt(const RgbImage& image, const std::vector<Rgb>& palette, int h
     for (std::size_t top = 0; top + kBlockSide <= height; top += kBlockSide) {
         for (std::size_t left = 0; left + kBlockSide <= width; left += kBlockSide) {
             std::array<Moments, 3> channels{};
-            std::int32_t blockError = 0;
             float blockColourError = 0.0F;
             for (std::size_t y = top; y < top + kBlockSide; ++y) {
                 for (std::size_t x = left; x < left + kBlockSide; ++x) {
@@ -153,8 +143,6 @@ PaletteLook lookAt(const RgbImage& image, const std::vector<Rgb>& palette, int h
                     const std::array<std::uint8_t, 3> mapped{entry.r, entry.g, entry.b};
                     for (std::size_t c = 0; c < 3; ++c) {
                         channels[c].add(source[c], mapped[c]);
-                        const std::int32_t gap = source[c] - mapped[c];
-                        blockError += gap * gap;
                     }
                     if (!opponents.empty()) {
                         blockColourError += opponentGap(opponents[i], entryOpponents[indices[i]]);
@@ -168,15 +156,12 @@ PaletteLook lookAt(const RgbImage& image, const std::vector<Rgb>& palette, int h
                 }
             }
             ssimSum += (channels[0].ssim() + channels[1].ssim() + channels[2].ssim()) / 3.0;
-            const double blockRms = std::sqrt(blockError / (3.0 * kBlockPixels));
-            cubedErrorSum += blockRms * blockRms * blockRms;
             const double colourRms = std::sqrt(blockColourError / kBlockPixels);
             cubedColourSum += colourRms * colourRms * colourRms;
             ++blocks;
         }
     }
     look.blockSsim = blocks > 0 ? ssimSum / static_cast<double>(blocks) : 1.0;
-    look.localErrorNorm = blocks > 0 ? std::cbrt(cubedErrorSum / static_cast<double>(blocks)) : 0.0;
     look.colourErrorNorm =
         blocks > 0 ? std::cbrt(cubedColourSum / static_cast<double>(blocks)) : 0.0;
     look.highlightError =
@@ -260,25 +245,6 @@ std::size_t judgedRowStride(const RgbImage& image) {
 }
 
 } // namespace
-
-std::size_t leastLocalError(const RgbImage& image, const std::vector<std::vector<Rgb>>& candidates,
-                            WorkerTeam& team) {
-    if (candidates.size() < 2) {
-        return 0;
-    }
-    const std::vector<PaletteLook> looks =
-        looksOf(image, candidates, judgedRowStride(image), false, team);
-    std::size_t chosen = 0;
-    for (std::size_t k = 1; k < looks.size(); ++k) {
-        const bool closeEnough =
-            looks[k].meanSquaredError <= kMostErrorGrowth * looks[0].meanSquaredError &&
-            looks[k].blockSsim >= looks[0].blockSsim - kMostOrdinarySsimDrop;
-        if (closeEnough && looks[k].localErrorNorm < looks[chosen].localErrorNorm) {
-            chosen = k;
-        }
-    }
-    return chosen;
-}
 
 std::size_t leastColourError(const RgbImage& image, const std::vector<std::vector<Rgb>>& candidates,
                              WorkerTeam& team, const std::vector<SsimPreference>& preferences) {

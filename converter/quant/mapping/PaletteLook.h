@@ -19,15 +19,6 @@ namespace nconv::quant {
                                       const std::vector<std::vector<Rgb>>& candidates,
                                       WorkerTeam& team);
 
-/// The index of the candidate (as for bestLooking) to keep for an ordinary photograph, judged
-/// on a quarter of its 8x8 blocks (fewer on large images): among those whose squared error is
-/// at most 3 % above the first's and whose block SSIM is at most 0.012 below the first's, the
-/// one whose worst blocks err least (a 3-norm over the blocks of their root mean squared error);
-/// ties go to the earlier.
-[[nodiscard]] std::size_t leastLocalError(const RgbImage& image,
-                                          const std::vector<std::vector<Rgb>>& candidates,
-                                          WorkerTeam& team);
-
 /// When a palette is kept for its block SSIM instead of the one the colour error picks: its
 /// block SSIM at least leastGain above that one's, and its colour error at most
 /// mostColourGrowth times that one's (and its squared error at most 1.22 times the first's).

@@ -1,9 +1,8 @@
 // The dark-field candidates were measured at 16 and 4 colours on dark astronomy photographs, each
 // against the others: the highlight weights win Butteraugli where stars are few and bright, the
-// spread scales keep SSIM where faint nebulae fill the frame. The ordinary ones were measured at
-// 16 colours on the Kodak photographs, whole, shrunk and as 256-colour files, and on wallpapers;
-// the few-entry ones at 4 colours on the same photographs, those in the weighted channel space
-// on the wallpapers too.
+// spread scales keep SSIM where faint nebulae fill the frame. The few-entry ones were measured
+// at 4 colours on the Kodak photographs, whole, shrunk and as 256-colour files, those in the
+// weighted channel space on wallpapers too.
 #include "palette/SmallPaletteCandidates.h"
 
 #include "palette/ChannelSpace.h"
@@ -76,24 +75,6 @@ std::vector<Rgb> laidOut(const CellPoints& cells, std::size_t limit, WorkerTeam&
     return palette;
 }
 
-// The cells weighed by their count over their mean importance: busy texture counts up to four
-// times a flat area of the same size, so the colours of busy areas get entries of their own
-// where the squared error merged them into their neighbours'.
-std::vector<Rgb> textureWeighted(const CellPoints& cells, std::size_t limit, WorkerTeam& team) {
-    if (cells.layoutWeights.size() != cells.points.size()) {
-        return choosePaletteFromCells(cells, limit, team);
-    }
-    CellPoints textured = cells;
-    for (std::size_t i = 0; i < textured.points.size(); ++i) {
-        const double count = textured.points[i].weight;
-        const double importance = std::max(1.0, static_cast<double>(cells.layoutWeights[i]));
-        textured.points[i].weight =
-            static_cast<std::uint32_t>(std::max(1.0, std::round(count * count / importance)));
-    }
-    textured.layoutWeights.clear();
-    return laidOut(textured, limit, team, Layout{0.0, 0.0});
-}
-
 // Identical palettes once each, in the order given.
 std::vector<std::vector<Rgb>> withoutRepeats(std::vector<std::vector<Rgb>> palettes) {
     std::vector<std::vector<Rgb>> candidates;
@@ -125,20 +106,6 @@ bool isPlain(const ChannelWeights& weights) {
 }
 
 } // namespace
-
-std::vector<std::vector<Rgb>> ordinaryCandidates(const CellPoints& cells, std::size_t limit,
-                                                 WorkerTeam& team) {
-    return sideBySide(3, team, [&](std::size_t job, WorkerTeam& alone) {
-        switch (job) {
-        case 0:
-            return choosePaletteFromCells(cells, limit, alone);
-        case 1:
-            return textureWeighted(cells, limit, alone);
-        default:
-            return laidOut(cells, limit, alone, Layout{0.0, kDarkSpreadExponent});
-        }
-    });
-}
 
 FewEntryCandidates fewEntryCandidates(const CellPoints& cells, std::size_t limit, WorkerTeam& team,
                                       const ChannelWeights& mappedBy) {
@@ -188,26 +155,14 @@ FewEntryCandidates fewEntryCandidates(const CellPoints& cells, std::size_t limit
 }
 
 std::vector<std::vector<Rgb>> darkFieldCandidates(const CellPoints& cells, std::size_t limit,
-                                                  WorkerTeam& team, bool firstAdjusted) {
-    // The adjusted first palette is the layout of the usual highlights and spread: laid out as
-    // such it comes first, and is not laid out again. Every highlight layout raises the same
-    // cells, found once.
-    const Layout usual{kUsualHighlightBoost, kDarkSpreadExponent};
-    std::vector<Layout> layouts;
-    for (const Layout& layout : kLayouts) {
-        const bool sameAsUsual = layout.highlightBoost == usual.highlightBoost &&
-                                 layout.spreadExponent == usual.spreadExponent;
-        if (!(firstAdjusted && sameAsUsual)) {
-            layouts.push_back(layout);
-        }
-    }
+                                                  WorkerTeam& team) {
+    // Every highlight layout raises the same cells, found once.
     const double highlights = highlightThreshold(cells);
-    return sideBySide(layouts.size() + 1, team, [&](std::size_t job, WorkerTeam& alone) {
+    return sideBySide(kLayouts.size() + 1, team, [&](std::size_t job, WorkerTeam& alone) {
         if (job == 0) {
-            return firstAdjusted ? laidOut(cells, limit, alone, usual, highlights)
-                                 : choosePaletteFromCells(cells, limit, alone, false);
+            return choosePaletteFromCells(cells, limit, alone);
         }
-        return laidOut(cells, limit, alone, layouts[job - 1], highlights);
+        return laidOut(cells, limit, alone, kLayouts[job - 1], highlights);
     });
 }
 

@@ -1,7 +1,7 @@
-// A dark field's few entries can go to the stars, to deeper steps in the dark, or to the
-// squared error; an ordinary photograph's to its flat areas, its texture or an even spread of
-// lightness. No one rule wins on every photograph, so several palettes are laid out and the
-// mapping that looks best is kept (see PaletteLook).
+// At four entries or fewer a dark field's entries can go to the stars, to deeper steps in the
+// dark, or to the squared error; an ordinary photograph's to a lost hue, a dominant colour's
+// texture or the squared error. No one rule wins on every photograph, so several palettes are
+// laid out and the mapping that looks best is kept (see PaletteLook).
 #pragma once
 
 #include "histogram/CellMeans.h"
@@ -15,18 +15,10 @@
 
 namespace nconv::quant {
 
-/// Palettes of at most limit colours for the cells of a dark field (see isMostlyDark), the
-/// first the one choosePaletteFromCells gives with darkField set to firstAdjusted; identical
-/// palettes appear once.
-[[nodiscard]] std::vector<std::vector<Rgb>> darkFieldCandidates(const CellPoints& cells,
-                                                                std::size_t limit, WorkerTeam& team,
-                                                                bool firstAdjusted);
-
-/// Palettes of at most limit colours (5 to 16) for the cells of any other photograph, laid out
-/// by flatness: first the one choosePaletteFromCells gives, then one that weighs busy texture
-/// up and one laid out on the dark spread scale; identical palettes appear once.
-[[nodiscard]] std::vector<std::vector<Rgb>> ordinaryCandidates(const CellPoints& cells,
-                                                               std::size_t limit, WorkerTeam& team);
+/// Palettes of at most limit colours (2 to 4) for the cells of a dark field (see isMostlyDark),
+/// the first the one choosePaletteFromCells gives; identical palettes appear once.
+[[nodiscard]] std::vector<std::vector<Rgb>>
+darkFieldCandidates(const CellPoints& cells, std::size_t limit, WorkerTeam& team);
 
 /// Palettes for a photograph that is not a dark field at 2 to 4 colours, and per palette when
 /// the judge keeps it for its block SSIM (see leastColourError).

@@ -150,7 +150,7 @@ TEST(Quantize, SameBytesForEveryThreadCountAndRun) {
                                                 << " N=" << maxColors << " dither=" << dither);
                 const IndexedImage reference = quantize(image, {maxColors, dither, 1});
                 expectWellFormed(reference, image, static_cast<std::size_t>(maxColors));
-                for (const unsigned threads : {2u, 4u}) {
+                for (const unsigned threads : {2u, 3u, 4u}) {
                     const IndexedImage out = quantize(image, {maxColors, dither, threads});
                     EXPECT_EQ(out.palette, reference.palette) << threads << " threads";
                     EXPECT_EQ(out.indices, reference.indices) << threads << " threads";

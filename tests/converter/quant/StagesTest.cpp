@@ -3,6 +3,7 @@
 #include "nconv/Quantize.h"
 #include "nearest/CentreNeighbours.h"
 #include "palette/FourEntryLayouts.h"
+#include "palette/LearningPalette.h"
 #include "palette/LloydRefiner.h"
 #include "workers/WorkerTeam.h"
 
@@ -95,6 +96,24 @@ TEST(DistanceLayout, MovesTowardsTheWeightedMedian) {
     ASSERT_EQ(laidOut.size(), 1U);
     EXPECT_LT(laidOut[0][0], 205.0);
     EXPECT_GE(laidOut[0][0], 200.0);
+}
+
+// Two entries on one colour and a far one with no entry: the copy serves nothing (ties go to
+// the lower index), and k-means alone would leave it there for ever.
+TEST(LearningPalette, MovesAnIdleEntryToTheWorstServedColour) {
+    const std::vector<quant::WeightedPoint> points{
+        {100, 100, 100, 500}, {104, 98, 100, 500}, {420, 60, 300, 3}};
+    const std::vector<std::array<double, 3>> start{{102, 99, 100}, {102, 99, 100}};
+    const std::vector<std::array<double, 3>> learnt = quant::refineFromErrors(points, start);
+    ASSERT_EQ(learnt.size(), 2U);
+    const auto at = [&](double x, double y, double z) {
+        return std::count_if(learnt.begin(), learnt.end(), [&](const auto& centre) {
+            return std::abs(centre[0] - x) < 3 && std::abs(centre[1] - y) < 3 &&
+                   std::abs(centre[2] - z) < 3;
+        });
+    };
+    EXPECT_EQ(at(102, 99, 100), 1);
+    EXPECT_EQ(at(420, 60, 300), 1);
 }
 
 // The short-list search must give the exact nearest centre (ties to the lower index) or admit

@@ -1,0 +1,200 @@
+// The least squared error spends a few entries on the spread of the commonest colours: a hue
+// few pixels hold (red flowers in foliage, the stars of a dark sky) ends up a shade of its
+// neighbours, which the eye sees first. Raising the weight of what is served badly, round after
+// round, pulls entries towards such colours; settling each round by the true counts keeps the
+// entries at the means of what they serve.
+#include "palette/LearningPalette.h"
+
+#include "palette/ChannelSpace.h"
+#include "palette/CoarseToFine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+namespace nconv::quant {
+
+namespace {
+
+using Centre = std::array<double, 3>;
+
+// Measured at 16 colours on the Kodak photographs (whole, shrunk, as 256-colour files) and on
+// dark fields: raising the weights by the square root of one plus the error over the mean one
+// gained more Butteraugli than a quarter power and kept SSIM where the full power lost 0.01 of
+// it; the sum of distances to the power 2.5 kept rounds that the squared error would have
+// dropped and dropped those that the cube let flatten the sky (kodim02, 0.013 SSIM below its
+// peers). Four rounds instead of eight lost a third of the gain.
+constexpr int kRounds = 8;
+constexpr int kPassesPerRound = 3;
+constexpr double kFeedbackExponent = 0.5;
+constexpr double kScorePower = 2.5;
+constexpr int kSettlingPasses = 4;
+
+// Per point, its nearest centre (ties to the lower index) and the squared distance to it.
+struct Served {
+    std::vector<std::uint8_t> nearest;
+    std::vector<double> gap;
+};
+
+void assign(const std::vector<WeightedPoint>& points, const std::vector<Centre>& centres,
+            Served& served) {
+    served.nearest.resize(points.size());
+    served.gap.resize(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const WeightedPoint& point = points[i];
+        std::size_t best = 0;
+        double bestGap = std::numeric_limits<double>::max();
+        for (std::size_t k = 0; k < centres.size(); ++k) {
+            const double dx = point.x - centres[k][0];
+            const double dy = point.y - centres[k][1];
+            const double dz = point.z - centres[k][2];
+            const double gap = dx * dx + dy * dy + dz * dz;
+            if (gap < bestGap) {
+                bestGap = gap;
+                best = k;
+            }
+        }
+        served.nearest[i] = static_cast<std::uint8_t>(best);
+        served.gap[i] = bestGap;
+    }
+}
+
+// Every centre to the weighted mean of the points it serves; a centre that serves none moves
+// onto the point that costs most where it is (weight times squared distance; ties to the
+// lower index), one point per idle centre.
+void moveCentres(const std::vector<WeightedPoint>& points, const std::vector<double>& weights,
+                 const Served& served, std::vector<Centre>& centres) {
+    std::vector<std::array<double, 4>> sums(centres.size(), std::array<double, 4>{});
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        std::array<double, 4>& sum = sums[served.nearest[i]];
+        sum[0] += weights[i] * points[i].x;
+        sum[1] += weights[i] * points[i].y;
+        sum[2] += weights[i] * points[i].z;
+        sum[3] += weights[i];
+    }
+    std::vector<std::size_t> idle;
+    for (std::size_t k = 0; k < centres.size(); ++k) {
+        if (sums[k][3] > 0.0) {
+            centres[k] = {sums[k][0] / sums[k][3], sums[k][1] / sums[k][3],
+                          sums[k][2] / sums[k][3]};
+        } else {
+            idle.push_back(k);
+        }
+    }
+    if (idle.empty()) {
+        return;
+    }
+    std::vector<std::size_t> order;
+    std::vector<double> costs(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        costs[i] = weights[i] * served.gap[i];
+        if (costs[i] > 0.0) {
+            order.push_back(i);
+        }
+    }
+    const std::size_t moved = std::min(idle.size(), order.size());
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(moved),
+                      order.end(), [&](std::size_t a, std::size_t b) {
+                          return costs[a] > costs[b] || (costs[a] == costs[b] && a < b);
+                      });
+    for (std::size_t j = 0; j < moved; ++j) {
+        const WeightedPoint& point = points[order[j]];
+        centres[idle[j]] = {static_cast<double>(point.x), static_cast<double>(point.y),
+                            static_cast<double>(point.z)};
+    }
+}
+
+std::uint8_t toByte(double halfSteps) {
+    return static_cast<std::uint8_t>(std::clamp(std::round(halfSteps / 2.0), 0.0, 255.0));
+}
+
+} // namespace
+
+std::vector<std::array<double, 3>> refineFromErrors(const std::vector<WeightedPoint>& points,
+                                                    std::vector<std::array<double, 3>> centres) {
+    if (points.empty() || centres.empty()) {
+        return centres;
+    }
+    std::vector<double> base(points.size());
+    double total = 0.0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        base[i] = points[i].weight;
+        total += base[i];
+    }
+    Served served;
+    assign(points, centres, served);
+    const auto scoreOf = [&](const Served& of) {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            sum += base[i] * std::pow(of.gap[i], kScorePower / 2.0);
+        }
+        return sum;
+    };
+    std::vector<Centre> best = centres;
+    double bestScore = scoreOf(served);
+    std::vector<double> adjusted = base;
+    for (int round = 0; round < kRounds; ++round) {
+        double error = 0.0;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            error += base[i] * served.gap[i];
+        }
+        const double meanGap = error / total;
+        if (meanGap <= 0.0) {
+            break;
+        }
+        double adjustedTotal = 0.0;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            // Grown from the last round's, so a colour served badly round after round gains most.
+            adjusted[i] = (base[i] + adjusted[i]) *
+                          std::pow(1.0 + served.gap[i] / meanGap, kFeedbackExponent);
+            adjustedTotal += adjusted[i];
+        }
+        // Kept to the scale of the counts, so rounds of growth cannot overflow.
+        for (double& weight : adjusted) {
+            weight *= total / adjustedTotal;
+        }
+        for (int pass = 0; pass < kPassesPerRound; ++pass) {
+            moveCentres(points, adjusted, served, centres);
+            assign(points, centres, served);
+        }
+        std::vector<Centre> settled = centres;
+        Served settledServed = served;
+        for (int pass = 0; pass < kSettlingPasses; ++pass) {
+            moveCentres(points, base, settledServed, settled);
+            assign(points, settled, settledServed);
+        }
+        const double score = scoreOf(settledServed);
+        if (score < bestScore) {
+            bestScore = score;
+            best = std::move(settled);
+        }
+    }
+    return best;
+}
+
+std::vector<Rgb> learnPalette(const CellPoints& cells, std::size_t limit, WorkerTeam& team,
+                              const ChannelWeights& space) {
+    CellPoints spaced = cells;
+    toChannelSpace(spaced.points, space);
+    const std::vector<Centre> first =
+        findCellCentres(spaced.points, spaced.layoutWeights, limit, team);
+    // The errors count as much as the layout weighs them: by flatness, where the eye sees a step
+    // most (on the shrunk kodim05 and kodim06 the counts alone gave up 0.013 of SSIM).
+    if (spaced.layoutWeights.size() == spaced.points.size()) {
+        for (std::size_t i = 0; i < spaced.points.size(); ++i) {
+            spaced.points[i].weight = spaced.layoutWeights[i];
+        }
+    }
+    std::vector<Centre> centres = refineFromErrors(spaced.points, first);
+    fromChannelSpace(centres, space);
+    std::vector<Rgb> palette;
+    palette.reserve(centres.size());
+    for (const Centre& centre : centres) {
+        palette.push_back(Rgb{toByte(centre[0]), toByte(centre[1]), toByte(centre[2])});
+    }
+    return palette;
+}
+
+} // namespace nconv::quant

@@ -1,0 +1,32 @@
+// A small palette that learns from its own errors: k-means over the cell means in the space the
+// mapping measures, where after every round the colours served worst weigh more and an entry
+// that serves no colour moves to the worst-served one.
+#pragma once
+
+#include "histogram/CellMeans.h"
+#include "nconv/Image.h"
+#include "nearest/PaddedPalette.h"
+#include "workers/WorkerTeam.h"
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace nconv::quant {
+
+/// At most limit (2 to 16) colours for the cells of an image (see cellMeans), laid out first as
+/// choosePaletteFromCells would, then refined from their errors, both in the channel space of
+/// the weights the mapping will measure by (see toChannelSpace). The errors weigh as the cells'
+/// layout weights when they have any.
+[[nodiscard]] std::vector<Rgb> learnPalette(const CellPoints& cells, std::size_t limit,
+                                            WorkerTeam& team, const ChannelWeights& space = {});
+
+/// The refinement alone, on points and centres in one space: rounds of k-means passes with the
+/// weights raised by each point's error, every round settled by the points' own weights and
+/// kept when it serves them better than any before (by the sum of weight times distance to the
+/// power 2.5). Deterministic: the same for any number of threads.
+[[nodiscard]] std::vector<std::array<double, 3>>
+refineFromErrors(const std::vector<WeightedPoint>& points,
+                 std::vector<std::array<double, 3>> centres);
+
+} // namespace nconv::quant
