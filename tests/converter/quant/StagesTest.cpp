@@ -5,6 +5,7 @@
 #include "palette/FourEntryLayouts.h"
 #include "palette/LearningPalette.h"
 #include "palette/LloydRefiner.h"
+#include "palette/Palette.h"
 #include "workers/WorkerTeam.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,27 @@ TEST(LearningPalette, MovesAnIdleEntryToTheWorstServedColour) {
     };
     EXPECT_EQ(at(102, 99, 100), 1);
     EXPECT_EQ(at(420, 60, 300), 1);
+}
+
+// A dark field of faint steps with a few bright points (stars): the least squared error spends
+// all four entries on the dark, where the points' error, great as it is, weighs too little.
+TEST(LearningPalette, GivesTheBrightPointsOfADarkFieldAnEntry) {
+    quant::CellPoints cells;
+    for (std::int32_t level = 0; level <= 120; level += 4) {
+        cells.points.push_back({level, level * 3 / 4, level, 2000});
+    }
+    const quant::WeightedPoint star{500, 496, 480, 12};
+    cells.points.push_back(star);
+    quant::WorkerTeam team(1);
+    const auto served = [&](const std::vector<Rgb>& palette) {
+        return std::any_of(palette.begin(), palette.end(), [](const Rgb& entry) {
+            return entry.r >= 240 && entry.g >= 240 && entry.b >= 230;
+        });
+    };
+    ASSERT_FALSE(served(quant::choosePaletteFromCells(cells, 4, team)));
+    const std::vector<Rgb> learnt = quant::learnPalette(cells, 4, team);
+    ASSERT_EQ(learnt.size(), 4U);
+    EXPECT_TRUE(served(learnt));
 }
 
 // The short-list search must give the exact nearest centre (ties to the lower index) or admit
