@@ -28,8 +28,6 @@ using Centre = std::array<double, 3>;
 // peers). Four rounds instead of eight lost a third of the gain.
 constexpr int kRounds = 8;
 constexpr int kPassesPerRound = 3;
-constexpr double kFeedbackExponent = 0.5;
-constexpr double kScorePower = 2.5;
 constexpr int kSettlingPasses = 4;
 
 // Per point, its nearest centre (ties to the lower index) and the squared distance to it.
@@ -128,7 +126,10 @@ std::vector<std::array<double, 3>> refineFromErrors(const std::vector<WeightedPo
     const auto scoreOf = [&](const Served& of) {
         double sum = 0.0;
         for (std::size_t i = 0; i < points.size(); ++i) {
-            sum += base[i] * std::pow(of.gap[i], kScorePower / 2.0);
+            // The distance to the power 2.5, as the squared distance times its fourth root: far
+            // cheaper than a power, and the score only orders the rounds.
+            const double gap = of.gap[i];
+            sum += base[i] * gap * std::sqrt(std::sqrt(gap));
         }
         return sum;
     };
@@ -147,8 +148,7 @@ std::vector<std::array<double, 3>> refineFromErrors(const std::vector<WeightedPo
         double adjustedTotal = 0.0;
         for (std::size_t i = 0; i < points.size(); ++i) {
             // Grown from the last round's, so a colour served badly round after round gains most.
-            adjusted[i] = (base[i] + adjusted[i]) *
-                          std::pow(1.0 + served.gap[i] / meanGap, kFeedbackExponent);
+            adjusted[i] = (base[i] + adjusted[i]) * std::sqrt(1.0 + served.gap[i] / meanGap);
             adjustedTotal += adjusted[i];
         }
         // Kept to the scale of the counts, so rounds of growth cannot overflow.

@@ -24,7 +24,7 @@ namespace nconv::quant {
 /// The refinement alone, on points and centres in one space: rounds of k-means passes with the
 /// weights raised by each point's error, every round settled by the points' own weights and
 /// kept when it serves them better than any before (by the sum of weight times distance to the
-/// power 2.5). Deterministic: the same for any number of threads.
+/// power 2.5).
 [[nodiscard]] std::vector<std::array<double, 3>>
 refineFromErrors(const std::vector<WeightedPoint>& points,
                  std::vector<std::array<double, 3>> centres);
