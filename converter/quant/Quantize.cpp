@@ -77,16 +77,18 @@ IndexedImage reduceByCellMeans(const RgbImage& image, std::size_t limit,
     // error, so bytes barely move.
     const quant::ChannelWeights mappedBy = mappingWeights(limit, mostlyDark, options.dither);
     std::vector<Rgb> palette;
-    if (laidOutByFlatness && !options.dither) {
+    if (options.dither) {
+        palette = quant::learnDitherPalette(cells, limit, team);
+    } else if (laidOutByFlatness) {
         // The palette learns in the space the mapping measures, so what it learns to serve is
         // what the mapping will serve. It replaced three layouts judged by their local error
         // (and six for dark fields judged by their highlights) at less cost: Butteraugli at 16
         // colours 5.57 to 5.30 on the Kodak photographs, 4.21 to 4.19 on dark fields.
         palette = quant::learnPalette(cells, limit, team, mappedBy);
-    } else if (mostlyDark && !options.dither) {
+    } else if (mostlyDark) {
         std::vector<std::vector<Rgb>> candidates = quant::darkFieldCandidates(cells, limit, team);
         palette = std::move(candidates[quant::bestLooking(image, candidates, team)]);
-    } else if (limit == kFewEntries && !options.dither) {
+    } else if (limit == kFewEntries) {
         // At four entries a lost hue or a flattened dominant colour is what the eye sees first,
         // and the layout with the least squared error often has one or the other. Layouts in
         // the mapping's weighted channel space join them.
@@ -96,7 +98,7 @@ IndexedImage reduceByCellMeans(const RgbImage& image, std::size_t limit,
             quant::leastColourError(image, candidates.palettes, team, candidates.preferences);
         palette = std::move(candidates.palettes[kept]);
     } else {
-        palette = quant::choosePaletteFromCells(cells, limit, team, darkField);
+        palette = quant::choosePaletteFromCells(cells, limit, team);
     }
     const double share =
         bytePriceShare(options, palette.size()) * (darkField ? quant::kDarkFieldPriceScale : 1.0);

@@ -19,6 +19,9 @@ namespace nconv::quant {
 
 namespace {
 
+// Palettes of up to this many entries cap the error they diffuse (see remapDithered).
+constexpr std::size_t kMostCappedEntries = 16;
+
 // Priced against the image's own error, so a fine palette is not spoiled for a few bytes and a
 // coarse one is not spared them.
 std::int64_t priceFor(double bytePriceShare, double meanNearestError) {
@@ -62,7 +65,8 @@ IndexedImage remapImage(const RgbImage& image, const std::vector<Rgb>& palette, 
     std::vector<std::uint8_t> indices(image.pixels.size() / 3);
     if (dither) {
         const NearestEntryFinder finder(entries, team);
-        remapDithered(image, entries, finder, indices);
+        // Large palettes hold the colours they dither between, and keep the plain diffusion.
+        remapDithered(image, entries, finder, indices, entries.size() <= kMostCappedEntries);
         IndexedImage out = indexedImage(image, std::move(entries), std::move(indices));
         dropUnusedEntries(out, team);
         return out;

@@ -29,6 +29,12 @@ using Centre = std::array<double, 3>;
 constexpr int kRounds = 8;
 constexpr int kPassesPerRound = 3;
 constexpr int kSettlingPasses = 4;
+// How far a dithered palette's entries move out from the cells' mean, as a share of their
+// distance from it. The centres of what each entry serves lie inside the colours, so their
+// mixtures could not reach the most saturated or the darkest and lightest: 1.15 took the blurred
+// error of the Kodak photographs at 16 colours from 3.95 to 3.48 (1.3: 3.35 at 16, but no better
+// at 4 and more bytes).
+constexpr double kDitherReach = 1.15;
 
 // Per point, its nearest centre (ties to the lower index) and the squared distance to it.
 struct Served {
@@ -193,6 +199,30 @@ std::vector<Rgb> learnPalette(const CellPoints& cells, std::size_t limit, Worker
     palette.reserve(centres.size());
     for (const Centre& centre : centres) {
         palette.push_back(Rgb{toByte(centre[0]), toByte(centre[1]), toByte(centre[2])});
+    }
+    return palette;
+}
+
+std::vector<Rgb> learnDitherPalette(const CellPoints& cells, std::size_t limit, WorkerTeam& team) {
+    std::vector<Rgb> palette = learnPalette(cells, limit, team);
+    std::array<double, 4> sums{};
+    for (const WeightedPoint& point : cells.points) {
+        const double weight = point.weight;
+        sums[0] += weight * point.x;
+        sums[1] += weight * point.y;
+        sums[2] += weight * point.z;
+        sums[3] += weight;
+    }
+    if (sums[3] <= 0.0) {
+        return palette;
+    }
+    const auto reach = [&](std::uint8_t value, std::size_t channel) {
+        const double mean = sums[channel] / sums[3] / 2.0;
+        return static_cast<std::uint8_t>(
+            std::clamp(std::round(mean + kDitherReach * (value - mean)), 0.0, 255.0));
+    };
+    for (Rgb& entry : palette) {
+        entry = Rgb{reach(entry.r, 0), reach(entry.g, 1), reach(entry.b, 2)};
     }
     return palette;
 }

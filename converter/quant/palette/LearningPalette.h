@@ -21,6 +21,11 @@ namespace nconv::quant {
 [[nodiscard]] std::vector<Rgb> learnPalette(const CellPoints& cells, std::size_t limit,
                                             WorkerTeam& team, const ChannelWeights& space = {});
 
+/// The same for a dithered mapping: the plain distance, and the entries moved a little away from
+/// the cells' mean, so that mixtures of them reach the colours at the edges.
+[[nodiscard]] std::vector<Rgb> learnDitherPalette(const CellPoints& cells, std::size_t limit,
+                                                  WorkerTeam& team);
+
 /// The refinement alone, on points and centres in one space: rounds of k-means passes with the
 /// weights raised by each point's error, every round settled by the points' own weights and
 /// kept when it serves them better than any before (by the sum of weight times distance to the

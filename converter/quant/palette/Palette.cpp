@@ -2,7 +2,6 @@
 #include "palette/Palette.h"
 
 #include "palette/CoarseToFine.h"
-#include "palette/SmallPaletteTones.h"
 
 #include <algorithm>
 #include <array>
@@ -77,17 +76,8 @@ PaletteChoice choosePalette(const ColorHistogram& histogram, std::size_t limit, 
 }
 
 std::vector<Rgb> choosePaletteFromCells(const CellPoints& cells, std::size_t limit,
-                                        WorkerTeam& team, bool darkField) {
-    if (!darkField) {
-        return paletteOf(findCellCentres(cells.points, cells.layoutWeights, limit, team));
-    }
-    CellPoints adjusted = cells;
-    weighHighlights(adjusted);
-    toDarkSpreadScale(adjusted.points);
-    std::vector<std::array<double, 3>> centres =
-        findCellCentres(adjusted.points, adjusted.layoutWeights, limit, team);
-    fromDarkSpreadScale(centres);
-    return paletteOf(centres);
+                                        WorkerTeam& team) {
+    return paletteOf(findCellCentres(cells.points, cells.layoutWeights, limit, team));
 }
 
 } // namespace nconv::quant

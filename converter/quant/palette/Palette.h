@@ -29,9 +29,8 @@ struct PaletteChoice {
                                           WorkerTeam& team);
 
 /// At most limit colours for the cell means of an image (see cellMeans), laid out by their
-/// layout weights when there are any; for small palettes, which need no exact colours. For a
-/// dark field (see isMostlyDark) the dark steps are spread and the highlights weighed up first.
+/// layout weights when there are any; for small palettes, which need no exact colours.
 [[nodiscard]] std::vector<Rgb> choosePaletteFromCells(const CellPoints& cells, std::size_t limit,
-                                                      WorkerTeam& team, bool darkField = false);
+                                                      WorkerTeam& team);
 
 } // namespace nconv::quant
