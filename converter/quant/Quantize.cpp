@@ -64,9 +64,8 @@ IndexedImage reduceByCellMeans(const RgbImage& image, std::size_t limit,
         image, laidOutByFlatness ? quant::importanceOf(image, team) : quant::ImportanceMap{}, team);
     // At four entries or fewer a dark field's entries go to its stars or to steps in its faint
     // nebulae, and no single layout suits every photograph (one rule cost up to 0.1 SSIM on one
-    // while winning Butteraugli on others), so several are mapped and compared. The candidates
-    // are judged by their nearest mapping, which a dithered image does not get; at four entries
-    // it then keeps the squared error alone.
+    // while winning Butteraugli on others; the learnt palette gave the stars their entry but
+    // cost up to 0.13), so several are mapped and compared by their nearest mapping.
     const bool mostlyDark = quant::isMostlyDark(cells);
     const bool darkField = laidOutByFlatness && mostlyDark;
     // With few entries each pixel's choice between two is a visible step, and the eye sees one
@@ -78,6 +77,8 @@ IndexedImage reduceByCellMeans(const RgbImage& image, std::size_t limit,
     const quant::ChannelWeights mappedBy = mappingWeights(limit, mostlyDark, options.dither);
     std::vector<Rgb> palette;
     if (options.dither) {
+        // Mixed by the dither, the learnt entries reach the colours at the edges: blurred error
+        // at 16 colours 4.13 to 2.96 on the Kodak photographs, at 4 colours 13.61 to 11.33.
         palette = quant::learnDitherPalette(cells, limit, team);
     } else if (laidOutByFlatness) {
         // The palette learns in the space the mapping measures, so what it learns to serve is

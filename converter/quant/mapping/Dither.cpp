@@ -1,9 +1,9 @@
 // Error diffusion is sequential by nature; it runs on one thread, in serpentine order so the
 // error does not drift to one side. A colour outside what a few entries can mix leaves a large
 // error at every pixel, and passed on in full it runs on across the picture as streaks of the
-// wrong colour; capped, it stays near where it arose. At 4 and 16 colours capping took the blurred
-// error of the Kodak photographs (RGB blurred by a 1.5-pixel Gaussian, RMS) from 13.0 to 11.3
-// and 3.4 to 3.0 (kodim08 at 4: 14.7 to 11.6).
+// wrong colour; capped, it stays near where it arose. On the Kodak photographs capping took the
+// blurred error (RGB blurred by a 1.5-pixel Gaussian, RMS) at 16 colours from 3.48 to 2.96, at 4
+// from 12.93 to 11.33 (kodim08 at 4: 14.7 to 11.6).
 #include "mapping/Dither.h"
 
 #include "nearest/NearestColorCache.h"

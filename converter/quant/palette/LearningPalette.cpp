@@ -22,10 +22,10 @@ using Centre = std::array<double, 3>;
 
 // Measured at 16 colours on the Kodak photographs (whole, shrunk, as 256-colour files) and on
 // dark fields: raising the weights by the square root of one plus the error over the mean one
-// gained more Butteraugli than a quarter power and kept SSIM where the full power lost 0.01 of
-// it; the sum of distances to the power 2.5 kept rounds that the squared error would have
-// dropped and dropped those that the cube let flatten the sky (kodim02, 0.013 SSIM below its
-// peers). Four rounds instead of eight lost a third of the gain.
+// gained more Butteraugli than a quarter power, and the full power put photos 0.01 below their
+// peers' SSIM; scoring by the power 2.5 of the distance gained more than 2.2 (photos-pcx 5.26
+// against 5.44), the cube let kodim02's sky flatten (0.013 below its peers' SSIM). Four rounds
+// instead of eight lost most of the gain on the whole photographs.
 constexpr int kRounds = 8;
 constexpr int kPassesPerRound = 3;
 constexpr int kSettlingPasses = 4;
