@@ -127,6 +127,10 @@ std::vector<std::array<double, 3>> refineFromErrors(const std::vector<WeightedPo
         base[i] = points[i].weight;
         total += base[i];
     }
+    // Points that weigh nothing have no error to learn from.
+    if (total <= 0.0) {
+        return centres;
+    }
     Served served;
     assign(points, centres, served);
     const auto scoreOf = [&](const Served& of) {
