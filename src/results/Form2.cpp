@@ -28,9 +28,8 @@ QString desktopFolder() {
 
 } // namespace
 
-Form2::Form2(AppServices& services, Form1& mainWindow, QWidget* parent)
-    : QWidget(parent), m_services(services), m_mainWindow(mainWindow),
-      m_table(std::make_shared<Conversion::RunTable>()) {
+Form2::Form2(AppServices& services, QWidget* parent)
+    : QWidget(parent), m_services(services), m_table(std::make_shared<Conversion::RunTable>()) {
     buildControls();
 }
 

@@ -13,7 +13,6 @@ namespace Conversion {
 class RunTable;
 }
 class CompareWindow;
-class Form1;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -25,7 +24,7 @@ class Form2 : public QWidget {
     Q_OBJECT
 
 public:
-    Form2(AppServices& services, Form1& mainWindow, QWidget* parent = nullptr);
+    explicit Form2(AppServices& services, QWidget* parent = nullptr);
     ~Form2() override;
 
     // Controls, named as on the window.
@@ -78,6 +77,10 @@ public:
     /// The comparison window, once a row has been compared.
     [[nodiscard]] CompareWindow* comparison() const { return m_comparison; }
 
+signals:
+    /// "< Back" has deleted the run's scratch files: the main window is to be shown again.
+    void backRequested();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -88,7 +91,6 @@ private:
     void deleteScratchFiles();
 
     AppServices& m_services;
-    Form1& m_mainWindow;
     PointerSetting m_pointer{this};
     CompareWindow* m_comparison = nullptr; // a child window: closed and freed with this one
     std::shared_ptr<const Conversion::RunTable> m_table;
