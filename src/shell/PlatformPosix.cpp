@@ -3,6 +3,7 @@
 #include "shell/Platform.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSocketNotifier>
 #include <array>
 #include <cerrno>
@@ -253,6 +254,14 @@ QuitSignals::~QuitSignals() {
     m_notifier.reset();
     ::close(readEnd);
     ::close(std::exchange(g_quitWriteEnd, -1));
+}
+
+bool standardErrorIsTerminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
+void ownProcessGroup(QProcess& process) {
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
 }
 
 } // namespace Platform

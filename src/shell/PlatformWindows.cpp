@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSocketNotifier>
+#include <cstdio>
+#include <io.h>
 #include <utility>
 #include <windows.h>
 
@@ -107,5 +110,11 @@ void FolderLock::release() {
 QuitSignals::QuitSignals(std::function<void()> onQuit) : m_onQuit(std::move(onQuit)) {}
 
 QuitSignals::~QuitSignals() = default;
+
+bool standardErrorIsTerminal() {
+    return _isatty(_fileno(stderr)) != 0;
+}
+
+void ownProcessGroup(QProcess& /*process*/) {}
 
 } // namespace Platform
