@@ -33,9 +33,15 @@ QByteArray jsonLine(const QJsonObject& object) {
 } // namespace
 
 void BatchReport::write(const QByteArray& line) {
+    if (m_progress != nullptr) {
+        m_progress->clear();
+    }
     std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), m_out);
     // A script reading the results as they come sees each one as its file ends.
     std::fflush(m_out);
+    if (m_progress != nullptr) {
+        m_progress->restore();
+    }
 }
 
 void BatchReport::source(const SourceResult& result) {
@@ -112,7 +118,13 @@ void BatchReport::summary(int exitCode) {
 }
 
 void ProgressLine::show(int done, int total) {
-    const QByteArray text = QStringLiteral("%1 of %2 files").arg(done).arg(total).toLocal8Bit();
+    m_done = done;
+    m_total = total;
+    draw();
+}
+
+void ProgressLine::draw() {
+    const QByteArray text = QStringLiteral("%1 of %2 files").arg(m_done).arg(m_total).toLocal8Bit();
     if (m_terminal) {
         std::fprintf(m_err, "\r%s", text.constData());
         m_open = true;
@@ -127,6 +139,20 @@ void ProgressLine::finish() {
         std::fputc('\n', m_err);
         std::fflush(m_err);
         m_open = false;
+    }
+}
+
+void ProgressLine::clear() {
+    if (m_open) {
+        // Back to the line's start and erase it (ANSI; every terminal emulator in use takes it).
+        std::fputs("\r\033[K", m_err);
+        std::fflush(m_err);
+    }
+}
+
+void ProgressLine::restore() {
+    if (m_open) {
+        draw();
     }
 }
 

@@ -25,9 +25,14 @@ struct SourceResult {
     QString reason;
 };
 
+class ProgressLine;
+
 class BatchReport {
 public:
-    BatchReport(std::FILE* out, bool json) : m_out(out), m_json(json) {}
+    /// progress: the count on the terminal, taken away while a result is written, so the two
+    /// never share a line where both streams go to one terminal; may be null.
+    BatchReport(std::FILE* out, bool json, ProgressLine* progress = nullptr)
+        : m_out(out), m_json(json), m_progress(progress) {}
 
     /// One source has ended.
     void source(const SourceResult& result);
@@ -44,6 +49,7 @@ private:
 
     std::FILE* m_out;
     bool m_json;
+    ProgressLine* m_progress;
     int m_files = 0;
     int m_saved = 0;
     int m_failed = 0;
@@ -61,11 +67,18 @@ public:
     void show(int done, int total);
     /// Ends the rewritten line, so what follows starts on a line of its own.
     void finish();
+    /// Takes the rewritten line off the terminal until the next restore().
+    void clear();
+    void restore();
 
 private:
+    void draw();
+
     std::FILE* m_err;
     bool m_terminal;
     bool m_open = false;
+    int m_done = 0;
+    int m_total = 0;
 };
 
 } // namespace Batch

@@ -138,7 +138,8 @@ int RunBatch(const ReduceOptions& options, const BatchEnvironment& environment, 
     }
     const QString outputFolder = QDir::toNativeSeparators(
         CommandLine::FullPath(options.outputFolder, environment.workingFolder));
-    BatchReport report(environment.out, options.json);
+    ProgressLine progress(environment.err, environment.errIsTerminal);
+    BatchReport report(environment.out, options.json, &progress);
     if (options.dryRun) {
         return dryRun(found.files, outputFolder, report);
     }
@@ -159,7 +160,6 @@ int RunBatch(const ReduceOptions& options, const BatchEnvironment& environment, 
     StandardErrorReporter reporter(environment.err);
     const auto run = std::make_shared<Conversion::ReductionRun>(random, &reporter, QString());
     InOrderSaver saver(*run, outputFolder, report);
-    ProgressLine progress(environment.err, environment.errIsTerminal);
     QEventLoop loop;
     QObject::connect(run.get(), &Conversion::ReductionRun::progressed, &loop,
                      [&progress](int done, int total) { progress.show(done, total); });
