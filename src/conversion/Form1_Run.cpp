@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -71,6 +72,7 @@ void Form1::PushButton2_Click() {
                                                                 m_runReporter.get(), runLocation());
     m_run = run;
     m_runBusy = true;
+    m_progressShown.invalidate();
     connect(run.get(), &Conversion::ReductionRun::progressed, this,
             [this](int done, int total) { showProgress(done, total); });
     connect(run.get(), &Conversion::ReductionRun::ended, this, [this] { endRun(); });
@@ -109,6 +111,30 @@ void Form1::StopReducing() {
 }
 
 void Form1::showProgress(int done, int total) {
+    // One repaint and one screen-reader event per file would cost a long run of small files a
+    // good share of its time; a few a second read the same.
+    constexpr qint64 kGatheringMs = 200;
+    m_progressDone = done;
+    m_progressTotal = total;
+    const qint64 since = m_progressShown.isValid() ? m_progressShown.elapsed() : kGatheringMs;
+    if (done >= total || since >= kGatheringMs) {
+        drawProgress();
+    } else if (!m_progressPending) {
+        m_progressPending = true;
+        QTimer::singleShot(kGatheringMs - since, this, [this] {
+            m_progressPending = false;
+            drawProgress();
+        });
+    }
+}
+
+void Form1::drawProgress() {
+    if (!m_runBusy) {
+        return; // the run ended meanwhile, and the bar is back at rest
+    }
+    m_progressShown.start();
+    const int done = m_progressDone;
+    const int total = m_progressTotal;
     ProgressBar1->setFormat(tr("%L1 of %L2 files").arg(done).arg(total));
     ProgressBar1->setTextVisible(true);
     ProgressBar1->setValue(

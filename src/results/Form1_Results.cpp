@@ -23,9 +23,10 @@ void Form1::ShowRunInResults(const Conversion::ReductionRun& run) {
     Form2& results = form2();
     results.SetRunTable(run.table());
     connect(&run, &Conversion::ReductionRun::recordChanged, &results,
-            [&results](int record) { results.ShowRecord(record); });
+            [&results](int record) { results.QueueRecord(record); });
 }
 
 void Form1::ShowResults() {
+    form2().ShowQueuedRecords();
     form2().show();
 }

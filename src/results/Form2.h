@@ -5,7 +5,9 @@
 
 #include "shell/PointerSetting.h"
 
+#include <QSet>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -63,6 +65,11 @@ public:
     [[nodiscard]] const Conversion::RunTable& runTable() const { return *m_table; }
     /// Shows record i of the table in row i, adding the rows up to it that are not there yet.
     void ShowRecord(int record);
+    /// Shows record i at the next gathering, a few times a second: a run of thousands of files
+    /// neither lays the list out nor tells a screen reader of each change one by one.
+    void QueueRecord(int record);
+    /// Shows every queued record now.
+    void ShowQueuedRecords();
     /// mColFiles: the scratch path of every source of the last run, in list order (item i = row
     /// i); "" for a file whose turn never came.
     [[nodiscard]] QStringList mColFiles() const;
@@ -94,4 +101,6 @@ private:
     PointerSetting m_pointer{this};
     CompareWindow* m_comparison = nullptr; // a child window: closed and freed with this one
     std::shared_ptr<const Conversion::RunTable> m_table;
+    QSet<int> m_queued;
+    QTimer m_gathering;
 };

@@ -6,6 +6,7 @@
 
 #include "shell/PointerSetting.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -123,7 +124,10 @@ private:
     // What the window shows of the run (conversion/Form1_Run.cpp).
     /// Fills Combo1 with the colour list's captions.
     void LoadColourList();
+    /// Shows K of N at once when the count has not been shown for a while or the run is done;
+    /// otherwise with the next gathering, a few times a second.
     void showProgress(int done, int total);
+    void drawProgress();
     void endRun();
     /// The program is ending during a run: kill its converters and remove what they wrote.
     void abandonRun();
@@ -151,6 +155,10 @@ private:
     bool m_runBusy = false;
     std::unique_ptr<DialogErrorReporter> m_runReporter;
     std::shared_ptr<Conversion::ReductionRun> m_run;
+    QElapsedTimer m_progressShown;
+    bool m_progressPending = false;
+    int m_progressDone = 0;
+    int m_progressTotal = 0;
     QShortcut* m_stopKey = nullptr;
     /// 0: the run's own time-out.
     std::chrono::milliseconds m_converterTimeout{0};
