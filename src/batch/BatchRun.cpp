@@ -85,8 +85,6 @@ private:
             result.bytesAfter = entry.sizeAfter;
             result.outcome = m_failure.isEmpty() ? Outcome::Reduced : Outcome::NotSaved;
             result.reason = m_failure;
-            // Saved or not, the scratch copy is done with: a long batch keeps no pile of them.
-            Main::DeleteFileQuietly(entry.scratchPath);
             break;
         case Conversion::FileState::Stopped:
             result.outcome = Outcome::Stopped;
@@ -163,8 +161,11 @@ int RunBatch(const ReduceOptions& options, const BatchEnvironment& environment, 
     QEventLoop loop;
     QObject::connect(run.get(), &Conversion::ReductionRun::progressed, &loop,
                      [&progress](int done, int total) { progress.show(done, total); });
-    QObject::connect(run.get(), &Conversion::ReductionRun::recordChanged, &loop,
-                     [&saver] { saver.takeEnded(); });
+    // Queued: a file's end starts the next converter first, and its copy is saved while that
+    // converter runs, not before it starts.
+    QObject::connect(
+        run.get(), &Conversion::ReductionRun::recordChanged, &loop, [&saver] { saver.takeEnded(); },
+        Qt::QueuedConnection);
     QObject::connect(run.get(), &Conversion::ReductionRun::ended, &loop, [&loop] { loop.quit(); });
     bool interrupted = false;
     const Platform::QuitSignals quitSignals([&] {
