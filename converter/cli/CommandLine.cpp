@@ -26,6 +26,8 @@ bool parseThreads(const std::string& text, unsigned& threads) {
 
 const char* usageText() {
     return "usage: nconvert [-colors N] [-bw] [-c 1] [-dither] [-threads T] -o OUT.pcx IN.pcx\n"
+           "       nconvert -palette FILE [-reserve A-B]... [-transparent I] [-key R,G,B]\n"
+           "                [-dither] [-threads T] -o OUT.pcx IN.pcx\n"
            "Writes IN with at most N palette colours (2 to 256, default 256) to OUT as a\n"
            "run-length encoded PCX file. Options may come in any order.\n"
            "  -colors N   largest number of colours in the output; -colors 2 picks the two\n"
@@ -39,6 +41,17 @@ const char* usageText() {
            "              off by default. Colours: Floyd-Steinberg. With -bw: the tones around\n"
            "              the split are shaded with dots, the rest stays solid\n"
            "  -threads T  use at most T threads, 1 to 256 (default: one per core)\n"
+           "  -palette FILE  write FILE's palette byte for byte and in its order (8 bits per\n"
+           "              pixel); each pixel takes the nearest entry it may, equal entries the\n"
+           "              lowest index. FILE is told by its content: JASC-PAL, GIMP palette,\n"
+           "              RIFF palette, 768-byte table (6-bit VGA values when none exceeds 63),\n"
+           "              772-byte colour table with its transparent index, PCX or BMP file.\n"
+           "              A source already on that palette keeps its indices. Not with\n"
+           "              -colors or -bw\n"
+           "  -reserve A-B  no pixel takes indices A to B (or A alone); may be repeated\n"
+           "  -transparent I  index I for pixels of a fourth plane at less than half opacity\n"
+           "              (and of the -key colour); no other pixel takes it\n"
+           "  -key R,G,B  pixels of exactly this colour take the transparent index\n"
            "  -o OUT      output file; its extension must be .pcx\n"
            "  --help      this text\n"
            "  --version   the program's version\n"
@@ -63,7 +76,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     bool coloursGiven = false;
     bool optionsEnded = false;
     auto fail = [&error](std::string message) {
-        if (error.empty()) {
+        if (error.empty() && !message.empty()) {
             error = std::move(message);
         }
     };
@@ -85,13 +98,15 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         } else if (argument == "-bw") {
             parsed.request.blackAndWhite = true;
         } else if (argument != "-colors" && argument != "-c" && argument != "-o" &&
-                   argument != "-threads") {
+                   argument != "-threads" && !isPaletteOption(argument)) {
             fail("unknown option " + argument);
         } else if (i + 1 == arguments.size()) {
             fail("option " + argument + " needs a value");
         } else {
             const std::string& value = arguments[++i];
-            if (argument == "-colors") {
+            if (isPaletteOption(argument)) {
+                fail(takePaletteOption(argument, value, parsed.request.palette));
+            } else if (argument == "-colors") {
                 if (!parseColours(value, parsed.request.colours)) {
                     fail("-colors takes a whole number from 2 to 256, not '" + value + "'");
                 }
@@ -109,6 +124,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                 outputGiven = true;
             }
         }
+    }
+    fail(checkPaletteOptions(parsed.request.palette));
+    if (parsed.request.palette.given() && (coloursGiven || parsed.request.blackAndWhite)) {
+        fail("-palette FILE sets the colours: it cannot go with -colors or -bw");
     }
     if (parsed.request.blackAndWhite) {
         if (coloursGiven && parsed.request.colours != 2) {

@@ -1,6 +1,8 @@
 // The nconvert command line: options in any order, checked before any file is touched.
 #pragma once
 
+#include "PaletteOptions.h"
+
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@ struct Request {
     bool blackAndWhite = false; ///< -bw: pure black and white, 1 bit per pixel
     /// Worker threads for the colour reduction; 0 (no -threads) means one per core.
     unsigned threads = 0;
+    PaletteOptions palette; ///< -palette FILE and its companions
     std::string input;
     std::string output;
 };

@@ -2,9 +2,11 @@
 #include "Conversion.h"
 
 #include "AtomicFile.h"
+#include "InputFile.h"
 #include "Platform.h"
 #include "nconv/BlackAndWhite.h"
 #include "nconv/ByteSource.h"
+#include "nconv/FixedPalette.h"
 #include "nconv/PcxDecoder.h"
 #include "nconv/PcxEncoder.h"
 #include "nconv/Quantize.h"
@@ -17,61 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-
-std::string checkInput(const fs::path& path, std::uintmax_t& size) {
-    std::error_code error;
-    if (!fs::is_regular_file(path, error)) {
-        return fs::exists(path, error) ? "input is not a file" : "input file does not exist";
-    }
-    size = fs::file_size(path, error);
-    if (error) {
-        return "cannot read the input file (" + error.message() + ")";
-    }
-    if (size > kMaxInputBytes) {
-        return "input file too large";
-    }
-    return {};
-}
-
-/// The input file, read a part at a time so that it is never held whole beside its pixels.
-class InputFile final : public nconv::ByteSource {
-public:
-    InputFile(const fs::path& path, std::uintmax_t size)
-        : m_in(path, std::ios::binary), m_size(size) {}
-
-    [[nodiscard]] bool isOpen() const { return m_in.is_open(); }
-    /// True once a read failed for another reason than the end of the file.
-    [[nodiscard]] bool failed() const { return m_failed; }
-
-    [[nodiscard]] std::uint64_t size() const override { return m_size; }
-
-    std::size_t read(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
-        m_in.clear();
-        m_in.seekg(static_cast<std::streamoff>(offset));
-        m_in.read(reinterpret_cast<char*>(buffer.data()),
-                  static_cast<std::streamsize>(buffer.size()));
-        m_failed = m_failed || m_in.bad();
-        return static_cast<std::size_t>(m_in.gcount());
-    }
-
-    /// The whole file as it is now; empty when it no longer has the size it had.
-    [[nodiscard]] Bytes readAll() {
-        Bytes bytes(m_size);
-        for (std::size_t filled = 0; filled < bytes.size();) {
-            const std::size_t got = read(filled, std::span(bytes).subspan(filled));
-            if (got == 0) {
-                return {};
-            }
-            filled += got;
-        }
-        return bytes;
-    }
-
-private:
-    std::ifstream m_in;
-    std::uint64_t m_size;
-    bool m_failed = false;
-};
 
 bool samePixels(const nconv::IndexedImage& a, const nconv::IndexedImage& b) {
     if (a.width != b.width || a.height != b.height || a.indices.size() != b.indices.size()) {
@@ -119,6 +66,21 @@ nconv::IndexedImage reduce(const nconv::RgbImage& rgb, const Request& request) {
     return nconv::quantize(rgb, options);
 }
 
+// The output's form is settled by the palette: one byte per pixel and the palette as given,
+// so neither the layout search nor the source's own bytes come into it.
+std::string convertToFixedPalette(nconv::DecodedPcx&& decoded, const Request& request,
+                                  const fs::path& input, const fs::path& output) {
+    const nconv::PcxEncodeOptions encodeOptions = optionsFrom(decoded.info);
+    const nconv::IndexedImage reduced = nconv::mapToFixedPalette(
+        std::move(decoded), request.palette.fixed, request.dither, request.threads);
+    if (const nconv::PcxError refused = nconv::checkEncodable(reduced);
+        refused != nconv::PcxError::None) {
+        return std::string(nconv::pcxErrorMessage(refused));
+    }
+    return writeFileAtomically(
+        output, nconv::encodePcxLayout(reduced, nconv::kLayout8x1, encodeOptions), input);
+}
+
 } // namespace
 
 std::string convert(const Request& request) {
@@ -146,6 +108,9 @@ std::string convert(const Request& request) {
     }
     if (!decoded.ok()) {
         return std::string(nconv::pcxErrorMessage(decoded.error));
+    }
+    if (request.palette.given()) {
+        return convertToFixedPalette(std::move(decoded), request, input, output);
     }
     // A black-and-white copy has one form only; any other source is re-encoded into it. Which
     // 1-bit sources have it is settled on their bytes, once they are wanted.
