@@ -10,6 +10,9 @@ byte, and both must use palette colours only. Prints PSNR, mean Butteraugli and 
 """
 import argparse
 import colorsys
+import resource
+import subprocess
+import time
 import shutil
 import statistics
 import sys
@@ -24,6 +27,19 @@ import compare  # noqa: E402
 
 PHOTOS = ["kodim01", "kodim03", "kodim05", "kodim13", "kodim19", "kodim23"]
 REPEATS = 3  # timed runs per tool and photo; the median counts
+
+
+def run_timed(argv):
+    """Wall and processor seconds (user + system) of one process. The processor time is what
+    the ratio is taken on as well: the machine is shared, and waiting for a core counts in the
+    wall time of whichever tool happened to wait."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.perf_counter()
+    subprocess.run(argv, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    wall = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return wall, cpu
 
 
 def game_palette():
@@ -117,7 +133,7 @@ def main():
                     times = {tool: [] for tool in runs}
                     for _ in range(REPEATS):  # alternating, so load hits both alike
                         for tool, (argv, _out) in runs.items():
-                            times[tool].append(compare.run_measured(argv)[0])
+                            times[tool].append(run_timed(argv))
                     for tool, (_argv, out) in runs.items():
                         reduced = check(out, entries, original.shape, tool == "ours")
                         kept = out_dir / f"{tool}.png"
@@ -125,22 +141,25 @@ def main():
                         scores[tool].append({
                             "psnr": compare.psnr(original, reduced),
                             "butteraugli": compare.butteraugli(source_png, kept),
-                            "seconds": statistics.median(times[tool])})
+                            "seconds": statistics.median(t[0] for t in times[tool]),
+                            "cpu": statistics.median(t[1] for t in times[tool])})
                     print(f"  {name} dither={dither} {photo} done", file=sys.stderr, flush=True)
                 rows.append((name, dither, scores))
         print("| palette | dither | photos | PSNR ours (IM) dB | Butteraugli ours (IM) | "
-              "Butteraugli at most IM's | s/photo ours (IM) | time ours / IM |")
-        print("|---|---|---:|---:|---:|---:|---:|---:|")
+              "Butteraugli at most IM's | s/photo ours (IM) | time ours / IM | "
+              "processor time ours / IM |")
+        print("|---|---|---:|---:|---:|---:|---:|---:|---:|")
         for name, dither, scores in rows:
             ours, magick = scores["ours"], scores["imagemagick"]
             mean = lambda runs, key: statistics.mean(r[key] for r in runs)  # noqa: E731
             at_most = sum(o["butteraugli"] <= m["butteraugli"] for o, m in zip(ours, magick))
             ratio = sum(r["seconds"] for r in ours) / sum(r["seconds"] for r in magick)
+            cpu_ratio = sum(r["cpu"] for r in ours) / sum(r["cpu"] for r in magick)
             print(f"| {name} | {'yes' if dither else 'no'} | {len(ours)} | "
                   f"{mean(ours, 'psnr'):.2f} ({mean(magick, 'psnr'):.2f}) | "
                   f"{mean(ours, 'butteraugli'):.3f} ({mean(magick, 'butteraugli'):.3f}) | "
                   f"{at_most} of {len(ours)} | {mean(ours, 'seconds'):.3f} "
-                  f"({mean(magick, 'seconds'):.3f}) | 1/{1 / ratio:.0f} |")
+                  f"({mean(magick, 'seconds'):.3f}) | 1/{1 / ratio:.0f} | 1/{1 / cpu_ratio:.0f} |")
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 

@@ -70,7 +70,12 @@ IndexedImage mapToFixedPalette(DecodedPcx&& decoded, const FixedPalette& palette
     if (std::find(settled.begin(), settled.end(), 0) != settled.end()) {
         const RgbImage rgb = toRgb(std::move(decoded));
         quant::WorkerTeam team(threads);
-        quant::mapOntoAllowedEntries(rgb, palette.entries, allowed, dither, settled, indices, team);
+        // Weighing the channels as for the converter's own small palettes gained here too: mean
+        // Butteraugli on six photographs 6.54 to 5.78 with a 256-entry game palette, PSNR 0.1 dB
+        // lower (still 1 dB above the peer's remap); no change on the web-safe cube.
+        quant::mapOntoAllowedEntries(rgb, palette.entries, allowed, dither, settled, indices, team,
+                                     dither ? quant::ChannelWeights{}
+                                            : quant::kPhotoChannelWeights);
     }
     out.indices = std::move(indices);
     out.palette = palette.entries;

@@ -16,7 +16,8 @@ namespace nconv::quant {
 void mapOntoAllowedEntries(const RgbImage& image, const std::vector<Rgb>& palette,
                            const std::bitset<256>& allowed, bool dither,
                            std::span<const std::uint8_t> skipped,
-                           std::vector<std::uint8_t>& indices, WorkerTeam& team) {
+                           std::vector<std::uint8_t>& indices, WorkerTeam& team,
+                           ChannelWeights weights) {
     std::vector<Rgb> choices;
     std::array<std::uint8_t, 256> original{};
     for (std::size_t i = 0; i < std::min<std::size_t>(palette.size(), 256); ++i) {
@@ -31,7 +32,7 @@ void mapOntoAllowedEntries(const RgbImage& image, const std::vector<Rgb>& palett
         const NearestEntryFinder finder(choices, team);
         remapDithered(image, choices, finder, mapped, skipped);
     } else {
-        (void)remapToNearest(image, choices, mapped, team);
+        (void)remapToNearest(image, choices, mapped, team, weights);
     }
     for (std::size_t i = 0; i < indices.size(); ++i) {
         if (skipped.empty() || skipped[i] == 0) {

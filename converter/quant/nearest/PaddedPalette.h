@@ -22,6 +22,10 @@ struct ChannelWeights {
     std::int32_t b = 1;
 };
 
+/// Photographs mapped without dithering look closer with green counting most and blue least
+/// (measured on small palettes made for them, and on fixed palettes of 216 and 256 entries).
+inline constexpr ChannelWeights kPhotoChannelWeights{3, 4, 2};
+
 class PaddedPalette {
 public:
     static constexpr std::size_t kMaxSize = 32;

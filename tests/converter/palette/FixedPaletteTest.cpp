@@ -245,19 +245,25 @@ nconv::DecodedPcx trueColourRow() {
 }
 
 TEST(FixedPalette, MapsEveryPixelByTheRules) {
-    for (const bool dither : {false, true}) {
-        const nconv::IndexedImage out =
-            nconv::mapToFixedPalette(trueColourRow(), fixture(true), dither, 1);
-        EXPECT_EQ(out.palette, kEntries);
-        ASSERT_EQ(out.indices.size(), std::size(kPixels));
-        for (std::size_t i = 0; i < std::size(kPixels); ++i) {
-            const int index = out.indices[i];
-            // A diffused error may move a pixel to another entry, never onto a barred one.
-            if (kPixels[i].expected == -1 || (dither && kPixels[i].expected != kTransparent)) {
-                EXPECT_NE(index, kReserved) << kPixels[i].rule;
-                EXPECT_NE(index, kTransparent) << kPixels[i].rule;
-            } else {
-                EXPECT_EQ(index, kPixels[i].expected) << kPixels[i].rule << ", dither " << dither;
+    // Small palettes and large ones are searched in different ways.
+    for (const std::size_t size : {kEntries.size(), std::size_t{256}}) {
+        for (const bool dither : {false, true}) {
+            nconv::FixedPalette palette = fixture(true);
+            palette.entries = padded(kEntries, size);
+            const nconv::IndexedImage out =
+                nconv::mapToFixedPalette(trueColourRow(), palette, dither, 1);
+            EXPECT_EQ(out.palette, palette.entries);
+            ASSERT_EQ(out.indices.size(), std::size(kPixels));
+            for (std::size_t i = 0; i < std::size(kPixels); ++i) {
+                const int index = out.indices[i];
+                // A diffused error may move a pixel to another entry, never onto a barred one.
+                if (kPixels[i].expected == -1 || (dither && kPixels[i].expected != kTransparent)) {
+                    EXPECT_NE(index, kReserved) << kPixels[i].rule;
+                    EXPECT_NE(index, kTransparent) << kPixels[i].rule;
+                } else {
+                    EXPECT_EQ(index, kPixels[i].expected)
+                        << kPixels[i].rule << ", " << size << " entries, dither " << dither;
+                }
             }
         }
     }
