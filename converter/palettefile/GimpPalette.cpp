@@ -21,14 +21,10 @@ PaletteFile readGimpPalette(const FileView& file) {
             text.starts_with("Columns:")) {
             continue;
         }
-        Rgb colour;
-        if (!readColourLine(text, colour, true)) {
-            return failed(kind, onLine(lines.number(), "not three numbers from 0 to 255"));
+        if (const std::string why = addColourLine(text, true, lines.number(), out.entries);
+            !why.empty()) {
+            return failed(kind, why);
         }
-        if (out.entries.size() == kMaxPaletteEntries) {
-            return failed(kind, "more than 256 entries");
-        }
-        out.entries.push_back(colour);
     }
     return finished(std::move(out));
 }

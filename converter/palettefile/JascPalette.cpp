@@ -32,14 +32,10 @@ PaletteFile readJascPalette(const FileView& file) {
         if (trimmed(line).empty()) {
             continue;
         }
-        Rgb colour;
-        if (!readColourLine(line, colour, false)) {
-            return failed(kind, onLine(lines.number(), "not three numbers from 0 to 255"));
+        if (const std::string why = addColourLine(line, false, lines.number(), out.entries);
+            !why.empty()) {
+            return failed(kind, why);
         }
-        if (out.entries.size() == kMaxPaletteEntries) {
-            return failed(kind, "more than 256 entries");
-        }
-        out.entries.push_back(colour);
     }
     if (declared != out.entries.size()) {
         out.warning = "the count line says " + std::to_string(declared) + " entries, but " +

@@ -1,6 +1,8 @@
 // Line splitting and number reading shared by the text palette kinds.
 #include "TextLines.h"
 
+#include "nconv/PaletteFile.h"
+
 #include <charconv>
 
 namespace nconv::palettefile {
@@ -47,7 +49,10 @@ std::string_view trimmed(std::string_view line) {
     return line;
 }
 
-bool readColourLine(std::string_view line, Rgb& colour, bool allowRest) {
+std::string addColourLine(std::string_view line, bool allowRest, std::size_t number,
+                          std::vector<Rgb>& entries) {
+    const std::string malformed = onLine(number, "not three numbers from 0 to 255");
+    Rgb colour;
     std::uint8_t* const channels[] = {&colour.r, &colour.g, &colour.b};
     for (std::uint8_t* channel : channels) {
         line = trimmed(line);
@@ -55,12 +60,19 @@ bool readColourLine(std::string_view line, Rgb& colour, bool allowRest) {
         const auto [stop, error] = std::from_chars(line.data(), line.data() + line.size(), value);
         const std::size_t used = static_cast<std::size_t>(stop - line.data());
         if (error != std::errc() || value > 255 || (used < line.size() && !isBlank(line[used]))) {
-            return false;
+            return malformed;
         }
         *channel = static_cast<std::uint8_t>(value);
         line.remove_prefix(used);
     }
-    return allowRest || trimmed(line).empty();
+    if (!allowRest && !trimmed(line).empty()) {
+        return malformed;
+    }
+    if (entries.size() == kMaxPaletteEntries) {
+        return "more than 256 entries";
+    }
+    entries.push_back(colour);
+    return {};
 }
 
 std::string onLine(std::size_t number, const std::string& why) {

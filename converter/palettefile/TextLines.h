@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nconv::palettefile {
 
@@ -25,10 +26,11 @@ private:
     std::size_t m_number = 0;
 };
 
-/// Reads three whole numbers 0 to 255 separated by blanks from the start of line into colour;
-/// rest is what follows them (after blanks). False when there are not three such numbers, or
-/// when rest would not be empty and allowRest is false.
-[[nodiscard]] bool readColourLine(std::string_view line, Rgb& colour, bool allowRest);
+/// Reads three whole numbers 0 to 255 separated by blanks from the start of line (line number
+/// number) and adds them to entries as a colour; allowRest lets a name or the like follow
+/// them. Returns why it could not, or "".
+[[nodiscard]] std::string addColourLine(std::string_view line, bool allowRest, std::size_t number,
+                                        std::vector<Rgb>& entries);
 
 /// line without blanks (spaces and tabs) at either end.
 [[nodiscard]] std::string_view trimmed(std::string_view line);

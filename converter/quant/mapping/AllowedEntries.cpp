@@ -7,6 +7,7 @@
 #include "mapping/Dither.h"
 #include "mapping/NearestMapping.h"
 #include "nearest/NearestEntryFinder.h"
+#include "nearest/WeightedEntryFinder.h"
 
 #include <algorithm>
 #include <array>
@@ -28,9 +29,11 @@ void mapOntoAllowedEntries(const RgbImage& image, const std::vector<Rgb>& palett
         }
     }
     std::vector<std::uint8_t> mapped(indices.size());
-    if (dither) {
+    if (dither && isPlain(weights)) {
         const NearestEntryFinder finder(choices, team);
         remapDithered(image, choices, finder, mapped, skipped);
+    } else if (dither) {
+        remapDithered(image, choices, WeightedEntryFinder(choices, weights), mapped, skipped);
     } else {
         (void)remapToNearest(image, choices, mapped, team, weights);
     }

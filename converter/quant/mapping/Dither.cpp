@@ -16,16 +16,14 @@ std::uint8_t clampToByte(int value) {
     return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
 }
 
-} // namespace
-
-void remapDithered(const RgbImage& image, const std::vector<Rgb>& palette,
-                   const NearestEntryFinder& finder, std::vector<std::uint8_t>& indices,
-                   std::span<const std::uint8_t> skipped) {
+template <typename Finder>
+void diffuse(const RgbImage& image, const std::vector<Rgb>& palette, const Finder& finder,
+             std::vector<std::uint8_t>& indices, std::span<const std::uint8_t> skipped) {
     const std::size_t width = image.width;
     // Errors in sixteenths, with one spare column on each side so no edge needs a branch.
     std::vector<int> current((width + 2) * 3, 0);
     std::vector<int> next((width + 2) * 3, 0);
-    NearestColorCache cache(finder);
+    NearestColorCacheOf<Finder> cache(finder);
     for (std::size_t y = 0; y < image.height; ++y) {
         const bool leftToRight = y % 2 == 0;
         std::fill(next.begin(), next.end(), 0);
@@ -60,6 +58,20 @@ void remapDithered(const RgbImage& image, const std::vector<Rgb>& palette,
         }
         current.swap(next);
     }
+}
+
+} // namespace
+
+void remapDithered(const RgbImage& image, const std::vector<Rgb>& palette,
+                   const NearestEntryFinder& finder, std::vector<std::uint8_t>& indices,
+                   std::span<const std::uint8_t> skipped) {
+    diffuse(image, palette, finder, indices, skipped);
+}
+
+void remapDithered(const RgbImage& image, const std::vector<Rgb>& palette,
+                   const WeightedEntryFinder& finder, std::vector<std::uint8_t>& indices,
+                   std::span<const std::uint8_t> skipped) {
+    diffuse(image, palette, finder, indices, skipped);
 }
 
 } // namespace nconv::quant

@@ -3,6 +3,7 @@
 
 #include "nconv/Image.h"
 #include "nearest/NearestEntryFinder.h"
+#include "nearest/WeightedEntryFinder.h"
 
 #include <cstdint>
 #include <span>
@@ -15,6 +16,10 @@ namespace nconv::quant {
 /// left as they are and neither take nor pass on error.
 void remapDithered(const RgbImage& image, const std::vector<Rgb>& palette,
                    const NearestEntryFinder& finder, std::vector<std::uint8_t>& indices,
+                   std::span<const std::uint8_t> skipped = {});
+/// The same, each pixel's entry chosen by a weighted distance.
+void remapDithered(const RgbImage& image, const std::vector<Rgb>& palette,
+                   const WeightedEntryFinder& finder, std::vector<std::uint8_t>& indices,
                    std::span<const std::uint8_t> skipped = {});
 
 } // namespace nconv::quant

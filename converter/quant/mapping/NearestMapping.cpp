@@ -5,7 +5,7 @@
 
 #include "mapping/SmallPaletteMapping.h"
 #include "nearest/NearestColorCache.h"
-#include "nearest/NearestEntrySearch.h"
+#include "nearest/WeightedEntryFinder.h"
 #include "workers/PixelJobs.h"
 
 #include <algorithm>
@@ -21,32 +21,6 @@ std::int64_t squaredDistance(const Rgb& entry, const std::uint8_t* pixel, Channe
     const std::int64_t db = std::int64_t{entry.b} - pixel[2];
     return weights.r * dr * dr + weights.g * dg * dg + weights.b * db * db;
 }
-
-// The weighted search, answering one colour at a time as the finder does. It has no neighbour
-// lists: those measure plain distances.
-class WeightedFinder {
-public:
-    WeightedFinder(const std::vector<Rgb>& palette, ChannelWeights weights) {
-        std::vector<std::array<std::int64_t, 3>> entries;
-        std::vector<std::array<double, 3>> colours;
-        for (const Rgb& c : palette) {
-            entries.push_back({c.r, c.g, c.b});
-            colours.push_back(
-                {static_cast<double>(c.r), static_cast<double>(c.g), static_cast<double>(c.b)});
-        }
-        m_search.resetWeighted(entries,
-                               principalAxis(colours, std::vector<double>(colours.size(), 1.0)),
-                               {weights.r, weights.g, weights.b});
-    }
-
-    [[nodiscard]] unsigned nearest(std::uint8_t r, std::uint8_t g, std::uint8_t b,
-                                   unsigned hint) const {
-        return m_search.nearest(r, g, b, hint).index;
-    }
-
-private:
-    NearestEntrySearch<std::int64_t, true> m_search;
-};
 
 template <typename Finder>
 std::uint64_t remapThroughCaches(const RgbImage& image, const std::vector<Rgb>& palette,
@@ -84,11 +58,11 @@ std::uint64_t remapToNearest(const RgbImage& image, const std::vector<Rgb>& pale
     if (palette.size() <= PaddedPalette::kMaxSize) {
         return remapSmallPalette(image, PaddedPalette(palette, weights), indices, team);
     }
-    if (weights.r == 1 && weights.g == 1 && weights.b == 1) {
+    if (isPlain(weights)) {
         const NearestEntryFinder finder(palette, team);
         return remapThroughCaches(image, palette, finder, indices, team, weights);
     }
-    const WeightedFinder finder(palette, weights);
+    const WeightedEntryFinder finder(palette, weights);
     return remapThroughCaches(image, palette, finder, indices, team, weights);
 }
 

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -318,16 +317,6 @@ TEST(FixedPalette, ASourceAlreadyOnThePaletteKeepsItsIndices) {
     EXPECT_EQ(
         nconv::mapToFixedPalette(nconv::DecodedPcx(decoded), fixture(false), false, 1).indices,
         byColour);
-}
-
-fs::path nconvertPath() {
-    const char* dir = std::getenv("VANTOREL_APP_DIR");
-#ifdef _WIN32
-    const char* program = "nconvert.exe";
-#else
-    const char* program = "nconvert";
-#endif
-    return fs::path(dir != nullptr ? dir : ".") / program;
 }
 
 TEST(NconvertPalette, WritesThePaletteByteForByteOrRefusesWithAUsageError) {
