@@ -29,9 +29,7 @@ struct SearchAxis {
                                        const std::vector<double>& weights);
 
 /// Coord is std::int64_t for a final palette (exact) or double for moving k-means centres.
-/// Weighted searches measure each channel's squared difference times its weight (resetWeighted);
-/// the others pay nothing for that.
-template <typename Coord, bool Weighted = false>
+template <typename Coord>
 class NearestEntrySearch {
 public:
     struct Match {
@@ -48,7 +46,6 @@ public:
     void reset(const std::vector<std::array<Coord, 3>>& entries, const SearchAxis& axis) {
         m_axis = axis;
         m_normSquared = static_cast<Coord>(axis.normSquared());
-        m_alongScale = Coord{1};
         m_entries = entries;
         const std::size_t count = entries.size();
         m_order.resize(count);
@@ -66,22 +63,6 @@ public:
         }
     }
 
-    /// As reset, with distances weights[c] * (difference in channel c)^2 (weights positive).
-    /// A projection on the axis k bounds such a distance d by (k . x)^2 <= d * sum(k_c^2 / w_c)
-    /// (Cauchy-Schwarz); the bound is kept in whole numbers by multiplying through by the
-    /// weights' product.
-    void resetWeighted(const std::vector<std::array<Coord, 3>>& entries, const SearchAxis& axis,
-                       const std::array<Coord, 3>& weights) requires Weighted {
-        reset(entries, axis);
-        m_weights = weights;
-        m_alongScale = weights[0] * weights[1] * weights[2];
-        m_normSquared = Coord{0};
-        for (std::size_t c = 0; c < 3; ++c) {
-            const auto k = static_cast<Coord>(axis.direction[c]);
-            m_normSquared += k * k * (m_alongScale / weights[c]);
-        }
-    }
-
     [[nodiscard]] std::size_t size() const { return m_entries.size(); }
 
     /// The nearest entry to (x, y, z); hint is any entry index believed to be close (it only
@@ -93,14 +74,14 @@ public:
         const std::size_t start = lowerBound(projection);
         for (std::size_t i = start; i < count; ++i) {
             const Coord along = m_sorted[i].projection - projection;
-            if (scaledSquare(along) > best.distance * m_normSquared) {
+            if (along * along > best.distance * m_normSquared) {
                 break;
             }
             consider(i, x, y, z, best);
         }
         for (std::size_t i = start; i-- > 0;) {
             const Coord along = projection - m_sorted[i].projection;
-            if (scaledSquare(along) > best.distance * m_normSquared) {
+            if (along * along > best.distance * m_normSquared) {
                 break;
             }
             consider(i, x, y, z, best);
@@ -121,7 +102,10 @@ public:
             if (index == hint) {
                 return;
             }
-            const Coord d = measure(entry.x - x, entry.y - y, entry.z - z);
+            const Coord dx = entry.x - x;
+            const Coord dy = entry.y - y;
+            const Coord dz = entry.z - z;
+            const Coord d = dx * dx + dy * dy + dz * dz;
             if (d < best.distance || (d == best.distance && index < best.index)) {
                 best.secondDistance = best.distance;
                 best.index = index;
@@ -132,14 +116,14 @@ public:
         };
         for (std::size_t i = start; i < m_sorted.size(); ++i) {
             const Coord along = m_sorted[i].projection - projection;
-            if (scaledSquare(along) > best.secondDistance * m_normSquared) {
+            if (along * along > best.secondDistance * m_normSquared) {
                 break;
             }
             consider2(i);
         }
         for (std::size_t i = start; i-- > 0;) {
             const Coord along = projection - m_sorted[i].projection;
-            if (scaledSquare(along) > best.secondDistance * m_normSquared) {
+            if (along * along > best.secondDistance * m_normSquared) {
                 break;
             }
             consider2(i);
@@ -170,30 +154,19 @@ private:
                static_cast<Coord>(m_axis.direction[2]) * z;
     }
 
-    [[nodiscard]] Coord measure(Coord dx, Coord dy, Coord dz) const {
-        if constexpr (Weighted) {
-            return m_weights[0] * dx * dx + m_weights[1] * dy * dy + m_weights[2] * dz * dz;
-        } else {
-            return dx * dx + dy * dy + dz * dz;
-        }
-    }
-
-    [[nodiscard]] Coord scaledSquare(Coord along) const {
-        if constexpr (Weighted) {
-            return along * along * m_alongScale;
-        } else {
-            return along * along;
-        }
-    }
-
-    [[nodiscard]] Coord distance(const std::array<Coord, 3>& entry, Coord x, Coord y,
-                                 Coord z) const {
-        return measure(entry[0] - x, entry[1] - y, entry[2] - z);
+    static Coord distance(const std::array<Coord, 3>& entry, Coord x, Coord y, Coord z) {
+        const Coord dx = entry[0] - x;
+        const Coord dy = entry[1] - y;
+        const Coord dz = entry[2] - z;
+        return dx * dx + dy * dy + dz * dz;
     }
 
     void consider(std::size_t sortedIndex, Coord x, Coord y, Coord z, Match& best) const {
         const Sorted& entry = m_sorted[sortedIndex];
-        const Coord d = measure(entry.x - x, entry.y - y, entry.z - z);
+        const Coord dx = entry.x - x;
+        const Coord dy = entry.y - y;
+        const Coord dz = entry.z - z;
+        const Coord d = dx * dx + dy * dy + dz * dz;
         const unsigned index = m_order[sortedIndex];
         if (d < best.distance || (d == best.distance && index < best.index)) {
             best = Match{index, d};
@@ -202,8 +175,6 @@ private:
 
     SearchAxis m_axis;
     Coord m_normSquared{};
-    Coord m_alongScale{1};
-    std::array<Coord, 3> m_weights{1, 1, 1};
     std::vector<std::array<Coord, 3>> m_entries;
     std::vector<unsigned> m_order;
     std::vector<Sorted> m_sorted;

@@ -1,12 +1,13 @@
 // The exact nearest entry by a weighted distance, one colour at a time, as NearestEntryFinder
-// answers for the plain one. It has no neighbour lists: those measure plain distances.
+// answers for the plain one. The colour cube is cut into cells, and each cell lists the entries
+// that can be nearest to some colour in it: those no farther from the cell than the farthest
+// any point of the cell is from the entry that is nearest to all of it. A search then measures
+// a handful of entries instead of the whole palette.
 #pragma once
 
 #include "nconv/Image.h"
-#include "nearest/NearestEntrySearch.h"
 #include "nearest/PaddedPalette.h"
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -14,26 +15,22 @@ namespace nconv::quant {
 
 class WeightedEntryFinder {
 public:
-    WeightedEntryFinder(const std::vector<Rgb>& palette, ChannelWeights weights) {
-        std::vector<std::array<std::int64_t, 3>> entries;
-        std::vector<std::array<double, 3>> colours;
-        for (const Rgb& c : palette) {
-            entries.push_back({c.r, c.g, c.b});
-            colours.push_back(
-                {static_cast<double>(c.r), static_cast<double>(c.g), static_cast<double>(c.b)});
-        }
-        m_search.resetWeighted(entries,
-                               principalAxis(colours, std::vector<double>(colours.size(), 1.0)),
-                               {weights.r, weights.g, weights.b});
-    }
+    /// palette holds 1 to 256 colours.
+    WeightedEntryFinder(const std::vector<Rgb>& palette, ChannelWeights weights);
 
+    /// The index of the entry nearest to (r, g, b), ties to the lower index; the hint is not
+    /// needed (it is there to answer as NearestEntryFinder does).
     [[nodiscard]] unsigned nearest(std::uint8_t r, std::uint8_t g, std::uint8_t b,
-                                   unsigned hint) const {
-        return m_search.nearest(r, g, b, hint).index;
-    }
+                                   unsigned hint) const;
 
 private:
-    NearestEntrySearch<std::int64_t, true> m_search;
+    static constexpr unsigned kCellBits = 4; ///< 16 levels a side, 4096 cells
+
+    std::vector<Rgb> m_entries;
+    ChannelWeights m_weights;
+    /// Cell c lists m_candidates[m_starts[c]] to m_candidates[m_starts[c + 1]], lowest first.
+    std::vector<std::uint32_t> m_starts;
+    std::vector<std::uint8_t> m_candidates;
 };
 
 } // namespace nconv::quant
