@@ -71,7 +71,7 @@ IndexedImage mapToFixedPalette(DecodedPcx&& decoded, const FixedPalette& palette
         const RgbImage rgb = toRgb(std::move(decoded));
         quant::WorkerTeam team(threads);
         // Weighing the channels as for the converter's own small palettes gains here too. On six
-        // photographs with a 256-entry game palette, mean Butteraugli 6.54 to 5.78 unmapped (PSNR
+        // photographs with a 256-entry game palette, mean Butteraugli 6.54 to 5.78 undithered (PSNR
         // 0.1 dB lower, still 1 dB above the peer's remap) and 4.69 to 4.06 dithered; the
         // web-safe cube, whose nearest entry is found channel by channel, maps the same either way.
         quant::mapOntoAllowedEntries(rgb, palette.entries, allowed, dither, settled, indices, team,
