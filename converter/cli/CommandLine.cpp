@@ -55,7 +55,25 @@ const char* usageText() {
            "  -o OUT      output file; its extension must be .pcx\n"
            "  --help      this text\n"
            "  --version   the program's version\n"
-           "Exit code 0 when OUT was written; otherwise one line on stderr and no file at OUT.\n";
+           "Exit code 0 when OUT was written; otherwise one line on stderr and no file at OUT.\n"
+           "Examples, one per kind of palette FILE:\n"
+           "  # JASC-PAL text\n"
+           "  nconvert -palette level.pal -o out.pcx in.pcx\n"
+           "  # GIMP palette, dithered\n"
+           "  nconvert -palette sprites.gpl -dither -o out.pcx in.pcx\n"
+           "  # 772-byte colour table naming its transparent index; magenta goes there too\n"
+           "  nconvert -palette game.act -key 255,0,255 -o out.pcx in.pcx\n"
+           "  # 768-byte colour table of 8-bit values\n"
+           "  nconvert -palette colours.act -o out.pcx in.pcx\n"
+           "  # 768 bytes of 6-bit VGA values, index 0 for what is transparent\n"
+           "  nconvert -palette vga.dat -transparent 0 -o out.pcx in.pcx\n"
+           "  # RIFF palette\n"
+           "  nconvert -palette riff.pal -o out.pcx in.pcx\n"
+           "  # a PCX file's palette; 224 to 254 kept free, 255 transparent\n"
+           "  nconvert -palette colormap.pcx -reserve 224-254 -transparent 255 \\\n"
+           "      -o out.pcx in.pcx\n"
+           "  # a BMP file's colour table, index 0 kept free\n"
+           "  nconvert -palette tiles.bmp -reserve 0 -o out.pcx in.pcx\n";
 }
 
 bool hasPcxExtension(const std::string& path) {
