@@ -64,11 +64,18 @@ WeightedEntryFinder::WeightedEntryFinder(const std::vector<Rgb>& palette, Channe
                     near[e] = nr[e] + ng[e] + nb[e];
                     reach = std::min(reach, fr[e] + fg[e] + fb[e]);
                 }
+                const std::size_t start = m_candidates.size();
                 for (std::size_t e = 0; e < count; ++e) {
                     if (near[e] <= reach) {
-                        m_candidates.push_back(static_cast<std::uint8_t>(e));
+                        m_candidates.push_back({near[e], static_cast<std::uint8_t>(e)});
                     }
                 }
+                // Nearest to the cell first: the search stops at the first entry that cannot
+                // come nearer than the best so far.
+                std::sort(m_candidates.begin() + static_cast<std::ptrdiff_t>(start),
+                          m_candidates.end(), [](const Candidate& a, const Candidate& b) {
+                              return a.gap < b.gap || (a.gap == b.gap && a.index < b.index);
+                          });
                 m_starts.push_back(static_cast<std::uint32_t>(m_candidates.size()));
             }
         }
@@ -81,18 +88,22 @@ unsigned WeightedEntryFinder::nearest(std::uint8_t r, std::uint8_t g, std::uint8
                              (std::size_t{g} >> kCellBits << kCellBits) |
                              (std::size_t{b} >> kCellBits);
     unsigned best = 0;
-    std::int64_t bestDistance = std::numeric_limits<std::int64_t>::max();
+    std::int32_t bestDistance = std::numeric_limits<std::int32_t>::max();
     for (std::uint32_t i = m_starts[cell]; i < m_starts[cell + 1]; ++i) {
-        const Rgb& entry = m_entries[m_candidates[i]];
-        const std::int64_t dr = std::int64_t{entry.r} - r;
-        const std::int64_t dg = std::int64_t{entry.g} - g;
-        const std::int64_t db = std::int64_t{entry.b} - b;
-        const std::int64_t d =
+        const Candidate candidate = m_candidates[i];
+        // No colour of the cell is nearer to this entry, or to any after it, than its gap.
+        if (candidate.gap > bestDistance) {
+            break;
+        }
+        const Rgb& entry = m_entries[candidate.index];
+        const std::int32_t dr = std::int32_t{entry.r} - r;
+        const std::int32_t dg = std::int32_t{entry.g} - g;
+        const std::int32_t db = std::int32_t{entry.b} - b;
+        const std::int32_t d =
             m_weights.r * dr * dr + m_weights.g * dg * dg + m_weights.b * db * db;
-        // The list runs from the lowest index up, so the first of equally near entries stays.
-        if (d < bestDistance) {
+        if (d < bestDistance || (d == bestDistance && candidate.index < best)) {
             bestDistance = d;
-            best = m_candidates[i];
+            best = candidate.index;
         }
     }
     return best;

@@ -26,11 +26,16 @@ public:
 private:
     static constexpr unsigned kCellBits = 4; ///< 16 levels a side, 4096 cells
 
+    struct Candidate {
+        std::int32_t gap; ///< weighted squared distance from the entry to the cell
+        std::uint8_t index;
+    };
+
     std::vector<Rgb> m_entries;
     ChannelWeights m_weights;
-    /// Cell c lists m_candidates[m_starts[c]] to m_candidates[m_starts[c + 1]], lowest first.
+    /// Cell c lists m_candidates[m_starts[c]] to m_candidates[m_starts[c + 1]], nearest first.
     std::vector<std::uint32_t> m_starts;
-    std::vector<std::uint8_t> m_candidates;
+    std::vector<Candidate> m_candidates;
 };
 
 } // namespace nconv::quant
