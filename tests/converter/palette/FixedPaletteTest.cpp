@@ -4,6 +4,7 @@
 #include "nconv/FixedPalette.h"
 #include "CodecTestSupport.h"
 #include "nconv/PaletteFile.h"
+#include "nconv/PcxDecoder.h"
 #include "nconv/PcxEncoder.h"
 
 #include <gtest/gtest.h>
@@ -347,6 +348,20 @@ TEST(NconvertPalette, WritesThePaletteByteForByteOrRefusesWithAUsageError) {
               Bytes(expectedTail.begin() + 1, expectedTail.begin() + 49));
     EXPECT_EQ(bytes[3], 8);
     EXPECT_EQ(bytes[65], 1);
+
+    // A colour table's transparent index serves as -transparent: the key colour lands on it.
+    const fs::path table = dir.path() / "game.act";
+    writeFile(table, colourTable(kEntries, 20, kTransparent));
+    const ProgramRun keyed =
+        runProgram(nconvertPath(),
+                   {"-palette", utf8(table), "-key", "255,0,255", "-o", utf8(output), utf8(input)});
+    EXPECT_EQ(keyed.exitCode, 0) << keyed.err;
+    const nconv::DecodedPcx decoded = nconv::decodePcx(readFile(output).value_or(Bytes{}));
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_EQ(decoded.indexed.indices[3], kTransparent) << "the key colour";
+    EXPECT_EQ(
+        std::count(decoded.indexed.indices.begin(), decoded.indexed.indices.end(), kTransparent),
+        1);
 
     const fs::path refused = dir.path() / "refused.pcx";
     const fs::path missing = dir.path() / "missing.pal";
