@@ -22,6 +22,12 @@ bool parseThreads(const std::string& text, unsigned& threads) {
     return error == std::errc() && stop == end && threads >= 1 && threads <= kMaxThreads;
 }
 
+bool parseByteCap(const std::string& text, std::uint64_t& bytes) {
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, bytes);
+    return error == std::errc() && stop == end && bytes >= 1;
+}
+
 } // namespace
 
 const char* usageText() {
@@ -82,10 +88,12 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             return parsed;
         } else if (argument == "-dither") {
             parsed.request.dither = true;
+        } else if (argument == "-ordered") {
+            parsed.request.ordered = true;
         } else if (argument == "-bw") {
             parsed.request.blackAndWhite = true;
         } else if (argument != "-colors" && argument != "-c" && argument != "-o" &&
-                   argument != "-threads") {
+                   argument != "-threads" && argument != "-max-bytes") {
             fail("unknown option " + argument);
         } else if (i + 1 == arguments.size()) {
             fail("option " + argument + " needs a value");
@@ -100,15 +108,23 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                 if (!parseThreads(value, parsed.request.threads)) {
                     fail("-threads takes a whole number from 1 to 256, not '" + value + "'");
                 }
-            } else if (argument == "-c") {
-                if (value != "1") {
-                    fail("-c " + value + " is not offered: only -c 1 (run-length encoding)");
+            } else if (argument == "-max-bytes") {
+                if (!parseByteCap(value, parsed.request.maxBytes)) {
+                    fail("-max-bytes takes a whole number of bytes from 1, not '" + value + "'");
                 }
+            } else if (argument == "-c") {
+                if (value != "0" && value != "1") {
+                    fail("-c takes 1 (run-length encoding) or 0 (none), not '" + value + "'");
+                }
+                parsed.request.runLength = value == "1";
             } else {
                 parsed.request.output = value;
                 outputGiven = true;
             }
         }
+    }
+    if (parsed.request.dither && parsed.request.ordered) {
+        fail("-dither and -ordered are two kinds of dithering: choose one");
     }
     if (parsed.request.blackAndWhite) {
         if (coloursGiven && parsed.request.colours != 2) {
