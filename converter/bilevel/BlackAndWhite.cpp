@@ -58,20 +58,11 @@ void threshold(const std::vector<std::uint8_t>& lightness, std::size_t width, st
     }
     const float follow =
         std::min(kMaxFollowDistance, (split.lightMean - split.darkMean) * kFollowShareOfGap);
-    constexpr std::size_t kByte = 8;
     for (std::size_t y = 0; y < height; ++y) {
         const std::uint8_t* const in = lightness.data() + y * width;
-        std::uint8_t* const out = indices.data() + y * width;
-        for (std::size_t x = kByte; x + kByte <= width; x += kByte) {
-            bool canFollow = true;
-            for (std::size_t k = x; k < x + kByte && canFollow; ++k) {
-                canFollow = out[k] == out[k - kByte] ||
-                            std::abs(static_cast<float>(in[k]) - split.level) <= follow;
-            }
-            if (canFollow) {
-                std::copy_n(out + x - kByte, kByte, out + x);
-            }
-        }
+        bilevel::followPreviousBytes(indices.data() + y * width, width, [&](std::size_t x) {
+            return std::abs(static_cast<float>(in[x]) - split.level) <= follow;
+        });
     }
 }
 

@@ -3,18 +3,15 @@
 
 #include "mapping/ThresholdMatrix.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdlib>
 
 namespace nconv::bilevel {
 namespace {
 
-// A pixel this close to its level is as good black as white (pure black and white excepted);
-// when all such pixels of a byte can take the previous byte's values, the byte extends that
-// byte's run. Three levels cut the
-// photographs' bytes by 13 % and moved their tone error by at most 0.0003; eight moved it past
-// what a pattern is allowed.
+// A pixel this close to its level is as good black as white (pure black and white excepted),
+// so its byte may repeat the previous one. Three levels cut the photographs' bytes by 13 % and
+// moved their tone error by at most 0.0003; eight moved it past what a pattern is allowed.
 constexpr int kFollowDistance = 3;
 
 using Levels = std::array<std::array<std::uint8_t, quant::kMatrixSide>, quant::kMatrixSide>;
@@ -46,17 +43,10 @@ void orderedPattern(const std::vector<std::uint8_t>& lightness, std::size_t widt
         for (std::size_t x = 0; x < width; ++x) {
             out[x] = in[x] > rowLevels[x % kByte] ? 1 : 0;
         }
-        for (std::size_t x = kByte; x + kByte <= width; x += kByte) {
-            bool canFollow = true;
-            for (std::size_t k = x; k < x + kByte && canFollow; ++k) {
-                canFollow = out[k] == out[k - kByte] ||
-                            (in[k] != 0 && in[k] != 255 &&
-                             std::abs(in[k] - rowLevels[k % kByte]) <= kFollowDistance);
-            }
-            if (canFollow) {
-                std::copy_n(out + x - kByte, kByte, out + x);
-            }
-        }
+        followPreviousBytes(out, width, [&](std::size_t k) {
+            return in[k] != 0 && in[k] != 255 &&
+                   std::abs(in[k] - rowLevels[k % kByte]) <= kFollowDistance;
+        });
     }
 }
 
