@@ -67,6 +67,13 @@ void remapOrdered(const RgbImage& image, const std::vector<Rgb>& palette,
             const std::size_t pixel = y * width + x;
             const int offset = rowOffsets[x % kMatrixSide];
             const std::uint8_t* const c = &image.pixels[pixel * 3];
+            // A colour the palette holds exactly stays as it is, as under error diffusion: a
+            // picture with few enough colours keeps them, and a flat area stays flat.
+            const std::uint8_t nearest = cache.lookup(c[0], c[1], c[2]);
+            if (palette[nearest] == Rgb{c[0], c[1], c[2]}) {
+                indices[pixel] = nearest;
+                continue;
+            }
             auto nudged = [offset](std::uint8_t value) {
                 return static_cast<std::uint8_t>(std::clamp(value + offset, 0, 255));
             };
