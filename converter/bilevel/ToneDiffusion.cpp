@@ -22,6 +22,14 @@ constexpr int kSameArea = 64;
 // columns.
 constexpr float kLeanOfSecondPixel = 16.0f;
 
+// Around mid-grey diffusion settles into a checkerboard or into columns, whichever the start of
+// a row happens to give; in serpentine order a curved edge changes that start from row to row,
+// and mid-grey beside it turned into bands of columns. A lean of a few levels to one square of
+// the board settles every such area into the same checkerboard (whose bytes repeat, so the
+// copies got 1.8 % smaller as well); 2 levels were too few, and 8 left highlights and shadows
+// without a visible grid.
+constexpr float kCheckerLean = 8.0f;
+
 struct Tap {
     int dx;
     std::size_t dy;
@@ -57,7 +65,8 @@ void diffuseTones(const std::vector<std::uint8_t>& lightness, std::size_t width,
             const bool leanToDark = backwards
                                         ? (x & 7) == 0 && x + 1 < width && out[x + 1] == kLight
                                         : (x & 7) == 1 && out[x - 1] == kLight;
-            const bool light = value >= 127.5f + (leanToDark ? kLeanOfSecondPixel : 0.0f);
+            const float checker = ((x + y) & 1) != 0 ? kCheckerLean : -kCheckerLean;
+            const bool light = value >= 127.5f + checker + (leanToDark ? kLeanOfSecondPixel : 0.0f);
             out[x] = light ? kLight : kDark;
             const float error = value - (light ? 255.0f : 0.0f);
             std::array<float, 4> weights{};
