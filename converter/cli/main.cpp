@@ -15,6 +15,7 @@ namespace {
 constexpr int kExitWritten = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitTooLarge = 3;
 
 // Control characters in a file name would break the promise of a single line.
 std::string printable(const std::string& text) {
@@ -63,15 +64,18 @@ int main(int argc, char** argv) {
         }
     }
     try {
-        const std::string failure = nconvert::convert(request);
-        if (failure.empty()) {
+        const nconvert::Outcome outcome = nconvert::convert(request);
+        if (outcome.failure.empty()) {
             // Only after the output is written, so a failure stays a single line.
             if (!warning.empty()) {
                 report(request.input, "warning: " + warning);
             }
             return kExitWritten;
         }
-        report(parsed.request.input, failure);
+        report(parsed.request.input, outcome.failure);
+        if (outcome.tooLarge) {
+            return kExitTooLarge;
+        }
     } catch (const std::bad_alloc&) {
         report(parsed.request.input, "not enough memory");
     } catch (const std::exception& error) {

@@ -100,8 +100,12 @@ void ConverterProcesses::report(Job* job) {
             }
             std::unique_ptr<Job> done = std::move(*found);
             m_jobs.erase(found);
-            const qint32 result =
-                done->forcedResult != 0 ? done->forcedResult : done->process.exitCode();
+            // A crashed process's exit code is the number of the signal that ended it.
+            const bool bySignal = done->process.exitStatus() == QProcess::CrashExit;
+            const qint32 result = done->forcedResult != 0 ? done->forcedResult
+                                  : bySignal
+                                      ? Shell32::kEndedBySignalBase + done->process.exitCode()
+                                      : done->process.exitCode();
             m_onEnded(done->key, result, done->errorOutput);
         },
         Qt::QueuedConnection);

@@ -7,6 +7,7 @@
 #include "conversion/FailureReason.h"
 #include "conversion/FileSize.h"
 #include "conversion/ReductionRun.h"
+#include "conversion/ScratchFileCheck.h"
 #include "conversion/ScratchName.h"
 #include "conversion/Shell32.h"
 #include "results/Form2.h"
@@ -14,7 +15,6 @@
 #include "shell/Constants.h"
 #include "shell/Dialogs.h"
 #include "shell/Form1.h"
-#include "shell/Main.h"
 #include "shell/Settings.h"
 
 #include <QCheckBox>
@@ -54,6 +54,17 @@ void Form1::PushButton2_Click() {
             m_services.dialogs.messageBox(this, tr("No files added."), Constants::kAppTitle,
                                           Dialogs::Icon::None, Dialogs::Buttons::Ok);
         });
+        m_run.reset();
+        return;
+    }
+
+    if (m_services.temporaryFolder.isEmpty()) {
+        // Copies never go loose into a shared folder: without a private one nothing runs.
+        m_services.dialogs.messageBox(
+            this,
+            tr("No private folder for scratch files could be made (%1), so nothing was reduced.")
+                .arg(m_services.scratchProblem),
+            Constants::kAppTitle, Dialogs::Icon::Warning, Dialogs::Buttons::Ok);
         m_run.reset();
         return;
     }
@@ -174,12 +185,16 @@ void Form1::fileEnded(int record, qint32 result, const QByteArray& errorOutput) 
             Conversion::removeStoppedConverterFiles(entry.scratchPath);
             reduced = false;
         } else {
-            reduced = Main::IsPlainFile(entry.scratchPath);
+            // Only the converter's own result counts: it said it wrote the file, and the file
+            // is a plain one of this user. Whatever else lies at the name is never taken.
+            entry.scratchFile =
+                result == 0 ? Conversion::ownScratchFile(entry.scratchPath) : std::nullopt;
+            reduced = entry.scratchFile.has_value();
         }
     });
     if (reduced) {
         handler.step(148, [&] {
-            entry.sizeAfter = FileSize::FileSizeOf(entry.scratchPath);
+            entry.sizeAfter = entry.scratchFile->size;
             entry.state = FileState::Reduced;
             form2().ShowRecord(record);
         });

@@ -27,6 +27,11 @@ inline constexpr qint32 kTimedOut = kStartFailureBase + 1460;
 /// was stopped.
 inline constexpr qint32 kStopped = kStartFailureBase + 1223;
 
+/// Added to the number of the signal that ended a process, so such an end is never read as an
+/// exit code or a start failure.
+inline constexpr qint32 kEndedBySignalBase = kStartFailureBase + 0x10000;
+inline constexpr qint32 kHighestSignal = 255;
+
 /// How long one conversion may run before it is stopped and its file counts as failed.
 inline constexpr std::chrono::milliseconds kConverterTimeout = std::chrono::minutes(5);
 /// How much of a process's error stream RunAndWait keeps; the rest is read and dropped, so a

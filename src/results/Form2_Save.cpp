@@ -82,7 +82,8 @@ void Form2::PushButton6_Click() {
             if (name.isEmpty() || destination.isEmpty()) {
                 throw Failure(QStringLiteral("No output name for %1.").arg(fileName));
             }
-            saver.save(entry.scratchPath, destination, entry.source);
+            saver.save(entry.scratchPath, entry.scratchFile.value_or(Conversion::ScratchFile{}),
+                       destination, entry.source);
         });
         handler.step(132, [] {});
     }

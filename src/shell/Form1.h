@@ -80,8 +80,9 @@ public:
     /// Appends what a drop of these full paths adds: a file as it is, a folder's whole tree.
     void AppendDroppedPaths(const QStringList& paths);
     /// Files and folders named on the command line (full paths): those that exist go in as a
-    /// drop of them would; the rest are named together in one message box.
-    void AppendCommandLinePaths(const QStringList& paths);
+    /// drop of them would; the rest are named together in one message box. unnamable counts
+    /// the names that were not valid text: they are reported as a folder walk reports them.
+    void AppendCommandLinePaths(const QStringList& paths, int unnamable = 0);
 
     // The run (conversion/Form1_Run.cpp).
     /// "Start Reducing" starts a run; pressed while one goes ("Stop Reducing"), it stops it.

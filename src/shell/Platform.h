@@ -59,6 +59,10 @@ public:
     [[nodiscard]] bool writeNewFile(const QString& name, const QByteArray& bytes) const;
     /// Removes the file called name from the held folder.
     bool removeFile(const QString& name) const;
+    /// Removes the held folder, when empty, and lets go of it. The folder's name is looked up
+    /// again through its parent just before, and nothing is removed unless it still names the
+    /// held folder: a folder swapped in under that name meanwhile stays.
+    bool removeFolder();
 
 private:
     static constexpr long long kNone = -1;

@@ -89,6 +89,14 @@ bool FolderLock::removeFile(const QString& name) const {
     return held() && QFile::remove(QDir(m_folder).filePath(name));
 }
 
+bool FolderLock::removeFolder() {
+    // A held folder cannot be removed here; the name is checked again once it is let go.
+    const QString folder = m_folder;
+    const std::optional<QStringList> names = plainFileNames();
+    release();
+    return names && names->isEmpty() && QDir().rmdir(folder);
+}
+
 void FolderLock::release() {
     if (m_handle != kNone) {
         ::CloseHandle(reinterpret_cast<HANDLE>(m_handle));

@@ -1,5 +1,6 @@
 // Starts the program: the main window's load step, then the window itself.
 #include "conversion/ScratchFolder.h"
+#include "results/StaleSaveFiles.h"
 #include "shell/AppServices.h"
 #include "shell/CommandLine.h"
 #include "shell/Constants.h"
@@ -13,6 +14,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QSet>
 #include <cstdio>
 #include <vector>
 
@@ -32,8 +35,14 @@ QString temporaryFolder() {
 int main(int argc, char* argv[]) {
     // Help and the version need no window, so they are answered before the display is opened.
     QStringList rawArguments;
+    // A name that is not valid text reads back as another name (with U+FFFD in its place), which
+    // may be a different file that exists: such a name is never looked up.
+    QSet<QString> unnamable;
     for (int i = 1; i < argc; ++i) {
-        rawArguments.append(QString::fromLocal8Bit(argv[i]));
+        rawArguments.append(QFile::decodeName(argv[i]));
+        if (QFile::encodeName(rawArguments.last()) != QByteArray(argv[i])) {
+            unnamable.insert(rawArguments.last());
+        }
     }
     const CommandLine::Request early = CommandLine::Parse(rawArguments);
     if (early.action == CommandLine::Request::Action::Help ||
@@ -60,8 +69,13 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     QStringList paths;
+    int unnamableCount = 0;
     for (const QString& argument : request.paths) {
-        paths.append(CommandLine::FullPath(argument, QDir::currentPath()));
+        if (unnamable.contains(argument)) {
+            ++unnamableCount;
+        } else {
+            paths.append(CommandLine::FullPath(argument, QDir::currentPath()));
+        }
     }
 
     QApplication::setOrganizationName(Constants::kOrganisation);
@@ -70,17 +84,25 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(ApplicationIcon());
 
     // Made before the windows, so it is removed after them, when no converter runs any more.
-    const Conversion::ScratchFolder scratchFolder(temporaryFolder());
+    // Never the shared temporary folder itself: copies of the user's pictures would lie there
+    // under names others can guess, and outlive a crash. The runtime folder is private by rule.
+    const Conversion::ScratchFolder scratchFolder(
+        QStringList{temporaryFolder(), qEnvironmentVariable("XDG_RUNTIME_DIR")});
     const QuitOnSignals quitOnSignals;
     const bool smokeTest = SmokeTest::isRequested();
     QtDialogs qtDialogs;
     SmokeTest::SmokeDialogs smokeDialogs(qtDialogs);
     Dialogs& dialogs = smokeTest ? static_cast<Dialogs&>(smokeDialogs) : qtDialogs;
     Settings settings;
+    // A save killed half-way leaves its temporary file beside the copies; the folder saved into
+    // last is where that happens.
+    Results::removeStaleSaveFiles(
+        settings.ReadSetting(QStringLiteral("Output Folder"), QString()).toStdWString());
     TimeOfDayRandom random;
     AppServices services{dialogs, settings, random,
                          QDir::toNativeSeparators(QCoreApplication::applicationDirPath()),
-                         scratchFolder.path().isEmpty() ? temporaryFolder() : scratchFolder.path()};
+                         scratchFolder.path()};
+    services.scratchProblem = scratchFolder.problem();
 
     Form1 mainWindow(services);
     mainWindow.Form_Load();
@@ -91,8 +113,8 @@ int main(int argc, char* argv[]) {
     // The named files go in once the window is up, as a drop onto it would put them.
     QMetaObject::invokeMethod(
         &mainWindow,
-        [&mainWindow, paths, smokeTest] {
-            mainWindow.AppendCommandLinePaths(paths);
+        [&mainWindow, paths, unnamableCount, smokeTest] {
+            mainWindow.AppendCommandLinePaths(paths, unnamableCount);
             if (smokeTest) {
                 SmokeTest::closeWhenShown(mainWindow, [&mainWindow] {
                     QStringList listed;

@@ -187,6 +187,44 @@ private slots:
         QVERIFY(f.t.dialogs.shown.isEmpty());
     }
 
+    // Another user who reads the converter's command line may plant a file at the scratch name:
+    // only a converter that ended well and left a plain file of this user makes a copy.
+    void onlyTheConvertersOwnResultIsTakenOrSaved() {
+        Fixture f;
+        f.distinctNames(3);
+        installScriptedConverter(f.t.appFolder(),
+                                 "case \"$7\" in *a.pcx) cp \"$7\" \"$6\"; exit 1;; "
+                                 "*b.pcx) ln -s \"$7\" \"$6\"; exit 0;; esac; kill -9 $$");
+        f.source(QStringLiteral("a.pcx"), "planted");
+        f.source(QStringLiteral("b.pcx"), "linked");
+        f.source(QStringLiteral("c.pcx"), "c");
+        QVERIFY(f.reduce());
+        QCOMPARE(f.column(2), QStringList(3, QStringLiteral("Fail to reduce")));
+        QCOMPARE(f.rows()->topLevelItem(2)->toolTip(2), QStringLiteral("ended by signal 9"));
+        const QString out = f.t.root.filePath(QStringLiteral("out"));
+        QDir().mkpath(out);
+        f.form.form2().Text1->setText(out);
+        f.form.form2().PushButton6_Click();
+        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
+    void withoutAPrivateScratchFolderNothingRuns() {
+        Fixture f;
+        f.copyingConverter();
+        f.source(QStringLiteral("a.pcx"), "a");
+        f.t.services->temporaryFolder.clear();
+        f.t.services->scratchProblem = QStringLiteral("in /tmp: No space left on device");
+        QVERIFY(f.reduce());
+        QCOMPARE(f.t.dialogs.messages(),
+                 QStringList{QStringLiteral("No private folder for scratch files could be made (in "
+                                            "/tmp: No space left on device), so nothing was "
+                                            "reduced.")});
+        QVERIFY(!f.form.IsForm2Loaded());
+        QVERIFY(f.form.isVisible());
+        QVERIFY(!f.form.IsRunBusy());
+    }
+
     void anExistingFileOrFolderWithTheDrawnNameIsLeftAlone_data() {
         QTest::addColumn<bool>("folder");
         QTest::newRow("file") << false;

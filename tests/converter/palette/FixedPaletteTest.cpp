@@ -363,6 +363,14 @@ TEST(NconvertPalette, WritesThePaletteByteForByteOrRefusesWithAUsageError) {
         std::count(decoded.indexed.indices.begin(), decoded.indexed.indices.end(), kTransparent),
         1);
 
+    // Under a byte cap nothing smaller than one byte a pixel can come of a fixed palette.
+    const fs::path capped = dir.path() / "capped.pcx";
+    const ProgramRun tooLarge =
+        runProgram(nconvertPath(), {"-palette", utf8(table), "-dither", "-max-bytes", "900", "-o",
+                                    utf8(capped), utf8(input)});
+    EXPECT_EQ(tooLarge.exitCode, 3) << tooLarge.err;
+    EXPECT_FALSE(fs::exists(capped));
+
     const fs::path refused = dir.path() / "refused.pcx";
     const fs::path missing = dir.path() / "missing.pal";
     const struct {
@@ -372,6 +380,7 @@ TEST(NconvertPalette, WritesThePaletteByteForByteOrRefusesWithAUsageError) {
     } cases[] = {
         {"with -colors", {"-palette", utf8(palette), "-colors", "16"}, "-colors"},
         {"with -bw", {"-palette", utf8(palette), "-bw"}, "-bw"},
+        {"with -ordered", {"-palette", utf8(palette), "-ordered"}, "-ordered"},
         {"a missing file", {"-palette", utf8(missing)}, utf8(missing)},
         {"not a palette", {"-palette", utf8(input)}, utf8(input) + ": PCX file"},
         {"-reserve without -palette", {"-reserve", "3"}, "-palette"},
