@@ -124,6 +124,33 @@ std::string describe(const Settings& settings, bool blackAndWhite) {
     return text;
 }
 
+// What a byte cap makes of the tries: the first that fits is written; when none does, the
+// message names the smallest and how it was made.
+class ByteCap {
+public:
+    explicit ByteCap(std::uint64_t cap) : m_cap(cap) {}
+
+    [[nodiscard]] bool fits(std::uint64_t size) const { return m_cap == 0 || size <= m_cap; }
+
+    void missed(std::uint64_t size, std::string how) {
+        if (m_how.empty() || size < m_smallest) {
+            m_smallest = size;
+            m_how = std::move(how);
+        }
+    }
+
+    [[nodiscard]] Outcome noneFits() const {
+        return {"does not fit in " + withThousands(m_cap) + " bytes: smallest " +
+                    withThousands(m_smallest) + " bytes " + m_how,
+                true};
+    }
+
+private:
+    std::uint64_t m_cap;
+    std::uint64_t m_smallest = 0;
+    std::string m_how;
+};
+
 // The output's form is settled by the palette: one byte per pixel and the palette as given, so
 // neither the layout search nor the source's own bytes come into it. Under a byte cap the one
 // step back the palette leaves is an undithered copy.
@@ -135,8 +162,7 @@ Outcome convertToFixedPalette(nconv::DecodedPcx&& decoded, const Request& reques
     if (request.dither && request.maxBytes != 0) {
         tries.push_back(false);
     }
-    std::uint64_t smallest = 0;
-    bool smallestDithered = false;
+    ByteCap cap(request.maxBytes);
     for (std::size_t t = 0; t < tries.size(); ++t) {
         const bool last = t + 1 == tries.size();
         // The last try may use up the decoded image; an earlier one maps a copy.
@@ -148,18 +174,13 @@ Outcome convertToFixedPalette(nconv::DecodedPcx&& decoded, const Request& reques
             return {std::string(nconv::pcxErrorMessage(refused))};
         }
         const Bytes encoded = nconv::encodePcxLayout(reduced, nconv::kLayout8x1, encodeOptions);
-        if (request.maxBytes == 0 || encoded.size() <= request.maxBytes) {
+        if (cap.fits(encoded.size())) {
             return {writeFileAtomically(output, encoded, input)};
         }
-        if (t == 0 || encoded.size() < smallest) {
-            smallest = encoded.size();
-            smallestDithered = tries[t];
-        }
+        cap.missed(encoded.size(), "on the palette of " + request.palette.file +
+                                       (tries[t] ? " with fine dots" : " without dithering"));
     }
-    return {"does not fit in " + withThousands(request.maxBytes) + " bytes: smallest " +
-                withThousands(smallest) + " bytes on the palette of " + request.palette.file +
-                (smallestDithered ? " with fine dots" : " without dithering"),
-            true};
+    return cap.noneFits();
 }
 
 } // namespace
@@ -205,8 +226,7 @@ Outcome convert(const Request& request) {
     decoded = {};
 
     const std::vector<Settings> tries = settingsToTry(request);
-    std::uint64_t smallest = 0;
-    Settings smallestAt;
+    ByteCap cap(request.maxBytes);
     for (std::size_t t = 0; t < tries.size(); ++t) {
         const nconv::IndexedImage reduced = reduce(rgb, request, tries[t]);
         // Frees the largest buffer before the encoder allocates its candidates, unless a
@@ -228,17 +248,12 @@ Outcome convert(const Request& request) {
                 encoded = std::move(own);
             }
         }
-        if (request.maxBytes == 0 || encoded.size() <= request.maxBytes) {
+        if (cap.fits(encoded.size())) {
             return {writeFileAtomically(output, encoded, input)};
         }
-        if (t == 0 || encoded.size() < smallest) {
-            smallest = encoded.size();
-            smallestAt = tries[t];
-        }
+        cap.missed(encoded.size(), describe(tries[t], request.blackAndWhite));
     }
-    return {"does not fit in " + withThousands(request.maxBytes) + " bytes: smallest " +
-                withThousands(smallest) + " bytes " + describe(smallestAt, request.blackAndWhite),
-            true};
+    return cap.noneFits();
 }
 
 } // namespace nconvert
