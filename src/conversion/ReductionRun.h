@@ -35,6 +35,8 @@ struct RunSettings {
     std::chrono::milliseconds timeout = Shell32::kConverterTimeout;
 };
 
+/// Made with std::make_shared: a step's error box lets events in, and the run keeps itself alive
+/// through them.
 class ReductionRun : public QObject, public std::enable_shared_from_this<ReductionRun> {
     Q_OBJECT
 
