@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 
 #include "Platform.h"
+#include "nconv/SiblingName.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,17 +20,9 @@ std::FILE* createTemporary(const fs::path& target, fs::path& created) {
     std::random_device seed;
     std::mt19937_64 draw(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        // Built as a path, not as narrow text: on Windows narrow text cannot hold every name.
-        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on a chained form.
         // The application finds a stopped converter's file by its beginning, ".", the output's
-        // name and "."; keep that.
-        fs::path name = ".";
-        name += target.filename();
-        name += ".nconvert-";
-        name += std::to_string(draw() % 100000000);
-        name += ".tmp";
-        fs::path candidate = target;
-        candidate.replace_filename(name);
+        // name and "."; keep that (only a name near the longest a folder holds is cut short).
+        fs::path candidate = nconv::siblingTemporaryName(target, ".nconvert-", draw() % 100000000);
         if (std::FILE* file = platform::createNewFile(candidate)) {
             created = std::move(candidate);
             return file;

@@ -15,6 +15,7 @@ namespace {
 constexpr int kExitWritten = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitTooLarge = 3;
 
 // Control characters in a file name would break the promise of a single line.
 std::string printable(const std::string& text) {
@@ -53,12 +54,28 @@ int main(int argc, char** argv) {
     case nconvert::ParsedCommandLine::Action::Convert:
         break;
     }
+    nconvert::Request request = parsed.request;
+    std::string warning;
+    if (request.palette.given()) {
+        if (const std::string unusable = nconvert::loadPalette(request.palette, warning);
+            !unusable.empty()) {
+            report(request.input, unusable + " (see nconvert --help)");
+            return kExitUsage;
+        }
+    }
     try {
-        const std::string failure = nconvert::convert(parsed.request);
-        if (failure.empty()) {
+        const nconvert::Outcome outcome = nconvert::convert(request);
+        if (outcome.failure.empty()) {
+            // Only after the output is written, so a failure stays a single line.
+            if (!warning.empty()) {
+                report(request.input, "warning: " + warning);
+            }
             return kExitWritten;
         }
-        report(parsed.request.input, failure);
+        report(parsed.request.input, outcome.failure);
+        if (outcome.tooLarge) {
+            return kExitTooLarge;
+        }
     } catch (const std::bad_alloc&) {
         report(parsed.request.input, "not enough memory");
     } catch (const std::exception& error) {

@@ -33,11 +33,10 @@ constexpr std::size_t kMostLaidOutByCount = 4;
 // The palette size whose candidates are judged by their colour error (fewer entries were not
 // measured).
 constexpr std::size_t kFewEntries = 4;
-// Small palettes of ordinary photographs are mapped with green counting most and blue least
+// Small palettes of ordinary photographs are mapped with the photo channel weights
 // (measured at 4 to 16 colours).
 constexpr std::size_t kFewestMappedByWeights = 4;
 constexpr std::size_t kMostMappedByWeights = 16;
-constexpr quant::ChannelWeights kPhotoChannelWeights{3, 4, 2};
 
 std::size_t paletteLimit(int maxColors) {
     return static_cast<std::size_t>(std::clamp(maxColors, kMinColors, kMaxColors));
@@ -47,7 +46,14 @@ std::size_t paletteLimit(int maxColors) {
 quant::ChannelWeights mappingWeights(std::size_t limit, bool mostlyDark, bool dither) {
     const bool weighted =
         !mostlyDark && !dither && limit >= kFewestMappedByWeights && limit <= kMostMappedByWeights;
-    return weighted ? kPhotoChannelWeights : quant::ChannelWeights{};
+    return weighted ? quant::kPhotoChannelWeights : quant::ChannelWeights{};
+}
+
+Dithering ditheringOf(const QuantizeOptions& options) {
+    if (!options.dither) {
+        return Dithering::None;
+    }
+    return options.ordered ? Dithering::Pattern : Dithering::FineDots;
 }
 
 double bytePriceShare(const QuantizeOptions& options, std::size_t paletteSize) {
@@ -76,7 +82,10 @@ IndexedImage reduceByCellMeans(const RgbImage& image, std::size_t limit,
     // error, so bytes barely move.
     const quant::ChannelWeights mappedBy = mappingWeights(limit, mostlyDark, options.dither);
     std::vector<Rgb> palette;
-    if (options.dither) {
+    if (options.dither && options.ordered) {
+        // A pattern's mixtures were measured with the plain palette; the learnt one was not.
+        palette = quant::choosePaletteFromCells(cells, limit, team);
+    } else if (options.dither) {
         // Mixed by the dither, the learnt entries reach the colours at the edges: blurred error
         // at 16 colours 4.13 to 2.96 on the Kodak photographs, at 4 colours 13.61 to 11.33.
         palette = quant::learnDitherPalette(cells, limit, team);
@@ -103,7 +112,7 @@ IndexedImage reduceByCellMeans(const RgbImage& image, std::size_t limit,
     }
     const double share =
         bytePriceShare(options, palette.size()) * (darkField ? quant::kDarkFieldPriceScale : 1.0);
-    return quant::remapImage(image, palette, options.dither, share, team, mappedBy);
+    return quant::remapImage(image, palette, ditheringOf(options), share, team, mappedBy);
 }
 
 // Route 2, most photographs: the palette search ends knowing, for nearly every colour, which
@@ -123,9 +132,9 @@ IndexedImage mapThroughHistogram(const RgbImage& image, const ColorHistogram& hi
 
 // Route 3, everything else (the image's own colours when few enough, a coarse histogram,
 // dithering): the stages as the public header offers them, each pixel searched for its entry.
-IndexedImage mapEveryPixel(const RgbImage& image, const quant::PaletteChoice& choice, bool dither,
-                           double bytePriceShare, quant::WorkerTeam& team) {
-    return quant::remapImage(image, choice.palette, dither, bytePriceShare, team);
+IndexedImage mapEveryPixel(const RgbImage& image, const quant::PaletteChoice& choice,
+                           Dithering dithering, double bytePriceShare, quant::WorkerTeam& team) {
+    return quant::remapImage(image, choice.palette, dithering, bytePriceShare, team);
 }
 
 } // namespace
@@ -149,7 +158,8 @@ IndexedImage remapImage(const RgbImage& image, const std::vector<Rgb>& palette, 
         return {};
     }
     quant::WorkerTeam team(threads);
-    return quant::remapImage(image, palette, dither, 0.0, team);
+    return quant::remapImage(image, palette, dither ? Dithering::FineDots : Dithering::None, 0.0,
+                             team);
 }
 
 IndexedImage quantize(const RgbImage& image, const QuantizeOptions& options) {
@@ -176,7 +186,7 @@ IndexedImage quantize(const RgbImage& image, const QuantizeOptions& options) {
     if (!options.dither && searchedExactColours) {
         return mapThroughHistogram(image, histogram, colourOfPixel, std::move(choice), share, team);
     }
-    return mapEveryPixel(image, choice, options.dither, share, team);
+    return mapEveryPixel(image, choice, ditheringOf(options), share, team);
 }
 
 } // namespace nconv

@@ -143,7 +143,10 @@ Compare::DecodedPicture decodeFile(const QString& path, Compare::Counting counti
     if (refused != nconv::PcxError::None) {
         return cannotShow(refused);
     }
-    if (!canSpare(header.decodedBytes + kDecodingOverhead, currentMemoryFacts())) {
+    // Held until the pixels exist: from then on the system's own figures count them.
+    const std::optional<MemoryReservation> room =
+        MemoryReservation::take(header.decodedBytes + kDecodingOverhead, currentMemoryFacts());
+    if (!room) {
         return failed(notEnoughMemory());
     }
     nconv::DecodedPcx decoded = nconv::decodePcx(source);

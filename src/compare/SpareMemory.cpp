@@ -1,11 +1,13 @@
-// Linux reports free memory and the process's use in /proc, a control group's limit under
-// /sys/fs/cgroup; resource limits come from getrlimit. Elsewhere only what the system offers
-// as directly.
+// Linux reports free memory and the process's use in /proc, control groups' limits under their
+// mount points; resource limits come from getrlimit. Elsewhere only what the system offers as
+// directly.
 #include "compare/SpareMemory.h"
 
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -16,9 +18,8 @@
 namespace Compare {
 namespace {
 
-#if defined(__linux__)
 /// The number after "name:" in a /proc file of such lines, in kB, as bytes.
-std::optional<std::uint64_t> procField(const char* path, const std::string& name) {
+std::optional<std::uint64_t> procField(const std::string& path, const std::string& name) {
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
@@ -43,18 +44,111 @@ std::optional<std::uint64_t> numberFile(const std::string& path) {
     return std::nullopt;
 }
 
-/// The folder of this process's control group (unified hierarchy), or nothing.
-std::optional<std::string> groupFolder() {
-    std::ifstream in("/proc/self/cgroup");
+std::vector<std::string> splitOn(const std::string& text, char separator) {
+    std::vector<std::string> pieces;
+    std::string piece;
+    std::istringstream in(text);
+    while (std::getline(in, piece, separator)) {
+        pieces.push_back(piece);
+    }
+    return pieces;
+}
+
+/// Where a control group hierarchy is mounted: the mount point and the group its root shows.
+struct Mount {
+    std::string point;
+    std::string root;
+};
+
+/// The mount of the unified hierarchy (memoryController empty) or of the older hierarchy that
+/// carries the memory controller, from /proc/self/mountinfo.
+std::optional<Mount> findMount(const std::string& root, bool unified) {
+    std::ifstream in(root + "/proc/self/mountinfo");
     std::string line;
     while (std::getline(in, line)) {
-        if (line.rfind("0::", 0) == 0) {
-            return "/sys/fs/cgroup" + line.substr(3);
+        const std::size_t dash = line.find(" - ");
+        if (dash == std::string::npos) {
+            continue;
+        }
+        std::istringstream before(line.substr(0, dash));
+        std::istringstream after(line.substr(dash + 3));
+        std::string id, parent, device, mountRoot, point, fsType, source, superOptions;
+        before >> id >> parent >> device >> mountRoot >> point;
+        after >> fsType >> source >> superOptions;
+        if (unified ? fsType == "cgroup2" : fsType == "cgroup") {
+            if (!unified) {
+                bool memory = false;
+                for (const std::string& option : splitOn(superOptions, ',')) {
+                    memory = memory || option == "memory";
+                }
+                if (!memory) {
+                    continue;
+                }
+            }
+            return Mount{point, mountRoot};
         }
     }
     return std::nullopt;
 }
-#endif
+
+/// This process's group in the unified hierarchy (unified) or the memory hierarchy.
+std::optional<std::string> groupOf(const std::string& root, bool unified) {
+    std::ifstream in(root + "/proc/self/cgroup");
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t first = line.find(':');
+        const std::size_t second = line.find(':', first + 1);
+        if (first == std::string::npos || second == std::string::npos) {
+            continue;
+        }
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        bool wanted = unified ? line.rfind("0::", 0) == 0 : false;
+        if (!unified) {
+            for (const std::string& controller : splitOn(controllers, ',')) {
+                wanted = wanted || controller == "memory";
+            }
+        }
+        if (wanted) {
+            return line.substr(second + 1);
+        }
+    }
+    return std::nullopt;
+}
+
+/// The limits of every level from the process's group up to the hierarchy's root; a level
+/// without a limit adds nothing. Limits at or above 2^62 mean "none" in the older hierarchy.
+void addGroupLimits(const std::string& root, bool unified, std::vector<MemoryLimit>& limits) {
+    const std::optional<Mount> mount = findMount(root, unified);
+    std::optional<std::string> group = groupOf(root, unified);
+    if (!mount || !group) {
+        return;
+    }
+    // The mount shows the hierarchy from its root group down; a group outside it is not seen.
+    std::string relative = *group;
+    if (mount->root != "/") {
+        if (relative.rfind(mount->root, 0) != 0) {
+            return;
+        }
+        relative = relative.substr(mount->root.size());
+    }
+    const char* limitName = unified ? "/memory.max" : "/memory.limit_in_bytes";
+    const char* usedName = unified ? "/memory.current" : "/memory.usage_in_bytes";
+    constexpr std::uint64_t kNoLimit = std::uint64_t{1} << 62;
+    for (;;) {
+        while (!relative.empty() && relative.back() == '/') {
+            relative.pop_back();
+        }
+        const std::string folder = root + mount->point + relative;
+        const std::optional<std::uint64_t> limit = numberFile(folder + limitName);
+        if (limit && *limit < kNoLimit) {
+            limits.push_back({*limit, numberFile(folder + usedName).value_or(0)});
+        }
+        if (relative.empty()) {
+            return;
+        }
+        relative.erase(relative.rfind('/'));
+    }
+}
 
 #if !defined(_WIN32)
 std::optional<std::uint64_t> softLimit(int resource) {
@@ -75,21 +169,28 @@ bool fitsUnder(std::uint64_t bytes, const std::optional<std::uint64_t>& limit,
     return inUse <= *limit && bytes <= *limit - inUse;
 }
 
+std::mutex g_reservedLock;
+std::uint64_t g_reserved = 0;
+
 } // namespace
+
+MemoryFacts memoryFactsUnder(const std::string& root) {
+    MemoryFacts facts;
+    const auto available = procField(root + "/proc/meminfo", "MemAvailable");
+    if (available) {
+        facts.available = *available + procField(root + "/proc/meminfo", "SwapFree").value_or(0);
+    }
+    addGroupLimits(root, true, facts.groupLimits);
+    addGroupLimits(root, false, facts.groupLimits);
+    facts.addressSpaceUsed = procField(root + "/proc/self/status", "VmSize");
+    facts.dataUsed = procField(root + "/proc/self/status", "VmData");
+    return facts;
+}
 
 MemoryFacts currentMemoryFacts() {
     MemoryFacts facts;
 #if defined(__linux__)
-    const auto available = procField("/proc/meminfo", "MemAvailable");
-    if (available) {
-        facts.available = *available + procField("/proc/meminfo", "SwapFree").value_or(0);
-    }
-    if (const auto folder = groupFolder()) {
-        facts.groupLimit = numberFile(*folder + "/memory.max");
-        facts.groupUsed = numberFile(*folder + "/memory.current");
-    }
-    facts.addressSpaceUsed = procField("/proc/self/status", "VmSize");
-    facts.dataUsed = procField("/proc/self/status", "VmData");
+    facts = memoryFactsUnder("");
 #endif
 #if defined(_WIN32)
     MEMORYSTATUSEX status{};
@@ -107,10 +208,34 @@ MemoryFacts currentMemoryFacts() {
 }
 
 bool canSpare(std::uint64_t bytes, const MemoryFacts& facts) {
+    for (const MemoryLimit& group : facts.groupLimits) {
+        if (!fitsUnder(bytes, group.limit, group.used)) {
+            return false;
+        }
+    }
     return fitsUnder(bytes, facts.available, std::uint64_t{0}) &&
-           fitsUnder(bytes, facts.groupLimit, facts.groupUsed) &&
            fitsUnder(bytes, facts.addressSpaceLimit, facts.addressSpaceUsed) &&
            fitsUnder(bytes, facts.dataLimit, facts.dataUsed);
+}
+
+std::optional<MemoryReservation> MemoryReservation::take(std::uint64_t bytes,
+                                                         const MemoryFacts& facts) {
+    const std::lock_guard<std::mutex> guard(g_reservedLock);
+    if (bytes > UINT64_MAX - g_reserved || !canSpare(g_reserved + bytes, facts)) {
+        return std::nullopt;
+    }
+    g_reserved += bytes;
+    return MemoryReservation(bytes);
+}
+
+MemoryReservation::MemoryReservation(MemoryReservation&& other) noexcept
+    : m_bytes(std::exchange(other.m_bytes, 0)) {}
+
+MemoryReservation::~MemoryReservation() {
+    if (m_bytes != 0) {
+        const std::lock_guard<std::mutex> guard(g_reservedLock);
+        g_reserved -= m_bytes;
+    }
 }
 
 } // namespace Compare

@@ -2,6 +2,7 @@
 #include "conversion/ConverterProcesses.h"
 
 #include "conversion/Shell32.h"
+#include "shell/Platform.h"
 
 #include <QObject>
 #include <QProcess>
@@ -57,6 +58,8 @@ void ConverterProcesses::start(int key, const QString& commandLine) {
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     Shell32::ApplyWindowStyle(process, 0);
+    // The run ends its converters itself (a stop, a time-out, the program's end).
+    Platform::ownProcessGroup(process);
 
     // A process that prints without end can neither block on a full pipe nor fill the memory.
     QObject::connect(&process, &QProcess::readyReadStandardError, m_context.get(),
@@ -100,8 +103,12 @@ void ConverterProcesses::report(Job* job) {
             }
             std::unique_ptr<Job> done = std::move(*found);
             m_jobs.erase(found);
-            const qint32 result =
-                done->forcedResult != 0 ? done->forcedResult : done->process.exitCode();
+            // A crashed process's exit code is the number of the signal that ended it.
+            const bool bySignal = done->process.exitStatus() == QProcess::CrashExit;
+            const qint32 result = done->forcedResult != 0 ? done->forcedResult
+                                  : bySignal
+                                      ? Shell32::kEndedBySignalBase + done->process.exitCode()
+                                      : done->process.exitCode();
             m_onEnded(done->key, result, done->errorOutput);
         },
         Qt::QueuedConnection);

@@ -50,6 +50,10 @@ QString failureReason(qint32 runResult, const QByteArray& errorOutput,
     if (runResult == Shell32::kStopped) {
         return tr("was stopped");
     }
+    if (runResult > Shell32::kEndedBySignalBase &&
+        runResult <= Shell32::kEndedBySignalBase + Shell32::kHighestSignal) {
+        return tr("ended by signal %1").arg(runResult - Shell32::kEndedBySignalBase);
+    }
     if (runResult < 0) {
         return tr("could not be started");
     }

@@ -3,10 +3,13 @@
 // read it, so nothing has to pair rows of different widgets by their position.
 #pragma once
 
+#include "conversion/ScratchFileCheck.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <optional>
 #include <vector>
 
 namespace Conversion {
@@ -19,6 +22,9 @@ struct RunRecord {
     qint64 sizeBefore = 0;
     /// The scratch file the converter writes; "" until the file's turn has come.
     QString scratchPath;
+    /// The converter's result as the run found it, once its converter ended well: only this
+    /// very file is ever counted, shown or saved as the copy.
+    std::optional<ScratchFile> scratchFile;
     qint64 sizeAfter = 0;
     /// Why a failed file has no copy (the converter's one line, a time-out, ...).
     QString failureReason;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cerrno>
 
 namespace Conversion {
 
@@ -26,9 +27,8 @@ bool isScratchFileName(const QString& name) {
 }
 
 /// Removes a held folder and its files when it carries the mark and holds nothing but scratch
-/// files; anything else in it and the whole folder stays as it is. The lock is given up before
-/// the folder itself goes, since on some systems a held folder cannot be removed.
-void removeWhenOurs(const QString& folder, Platform::FolderLock& lock) {
+/// files; anything else in it and the whole folder stays as it is.
+void removeWhenOurs(Platform::FolderLock& lock) {
     const std::optional<QStringList> names = lock.plainFileNames();
     if (!names || !names->contains(kMarkName) ||
         lock.readPlainFile(kMarkName, kMark.size()) != kMark) {
@@ -45,8 +45,7 @@ void removeWhenOurs(const QString& folder, Platform::FolderLock& lock) {
         }
     }
     lock.removeFile(kMarkName);
-    lock.release();
-    QDir().rmdir(folder); // only ever removes an empty folder
+    lock.removeFolder();
 }
 
 void removeAbandonedFolders(const QString& temporaryFolder, const QString& own) {
@@ -61,39 +60,85 @@ void removeAbandonedFolders(const QString& temporaryFolder, const QString& own) 
         }
         Platform::FolderLock lock = Platform::FolderLock::claimAbandoned(folder);
         if (lock.held()) {
-            removeWhenOurs(folder, lock);
+            removeWhenOurs(lock);
         }
     }
 }
 
-} // namespace
-
-ScratchFolder::ScratchFolder(const QString& temporaryFolder) {
-    const QString pattern = QDir(temporaryFolder).filePath(kPrefix + QStringLiteral("XXXXXXXX"));
+/// Makes, holds and marks a folder of ours in parent; its path, or "" with why in reason.
+QString makeOwnFolder(const QString& parent, Platform::FolderLock& lock, QString& reason) {
+    const QString pattern =
+        QDir(parent).filePath(ScratchFolder::kPrefix + QStringLiteral("XXXXXXXX"));
     // A start of another instance may claim a folder between its making and its marking, as if it
     // were abandoned; then a new one is made.
-    for (int attempt = 0; attempt < 10 && m_path.isEmpty(); ++attempt) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
         QTemporaryDir made(pattern); // made for the owner alone
         if (!made.isValid()) {
-            break;
+            reason = made.errorString();
+            return {};
         }
         made.setAutoRemove(false);
-        m_lock = Platform::FolderLock::hold(made.path());
-        if (m_lock.held() && m_lock.writeNewFile(kMarkName, kMark)) {
-            m_path = QDir::cleanPath(made.path());
+        lock = Platform::FolderLock::hold(made.path());
+        // errno still holds the failed call's reason: nothing since has failed.
+        if (!lock.held()) {
+            reason =
+                QStringLiteral("the folder could not be locked: %1").arg(qt_error_string(errno));
+        } else if (!lock.writeNewFile(kMarkName, kMark)) {
+            reason = QStringLiteral("the folder could not be marked as ours: %1")
+                         .arg(qt_error_string(errno));
         } else {
-            m_lock.release();
-            QDir().rmdir(made.path());
+            return QDir::cleanPath(made.path());
+        }
+        lock.release();
+        QDir().rmdir(made.path());
+    }
+    return {};
+}
+
+} // namespace
+
+ScratchFolder::ScratchFolder(const QStringList& candidateFolders) {
+    QStringList problems;
+    for (const QString& candidate : candidateFolders) {
+        if (candidate.isEmpty()) {
+            continue;
+        }
+        QString reason;
+        m_path = makeOwnFolder(candidate, m_lock, reason);
+        if (!m_path.isEmpty()) {
+            break;
+        }
+        problems.append(
+            QStringLiteral("in %1: %2").arg(QDir::toNativeSeparators(candidate), reason));
+    }
+    // A crashed run may have made its folder in any of the candidates.
+    for (const QString& candidate : candidateFolders) {
+        if (!candidate.isEmpty()) {
+            removeAbandonedFolders(candidate, m_path);
         }
     }
-    removeAbandonedFolders(temporaryFolder, m_path);
+    if (m_path.isEmpty()) {
+        m_problem = problems.isEmpty() ? QStringLiteral("no temporary folder is known")
+                                       : problems.join(QStringLiteral("; "));
+    }
     m_path = QDir::toNativeSeparators(m_path);
 }
 
 ScratchFolder::~ScratchFolder() {
     if (!m_path.isEmpty()) {
-        removeWhenOurs(m_path, m_lock);
+        removeWhenOurs(m_lock);
     }
+}
+
+QStringList ScratchFolder::standardCandidates() {
+    const QString fromEnvironment =
+        qEnvironmentVariable(QDir::separator() == QLatin1Char('\\') ? "TEMP" : "TMPDIR");
+    QString temporary =
+        QDir::toNativeSeparators(fromEnvironment.isEmpty() ? QDir::tempPath() : fromEnvironment);
+    while (temporary.size() > 1 && temporary.endsWith(QDir::separator())) {
+        temporary.chop(1);
+    }
+    return {temporary, qEnvironmentVariable("XDG_RUNTIME_DIR")};
 }
 
 } // namespace Conversion

@@ -264,13 +264,14 @@ void Form1::AppendDroppedPaths(const QStringList& dropped) {
     reportUnnamable(unnamable);
 }
 
-void Form1::AppendCommandLinePaths(const QStringList& paths) {
+void Form1::AppendCommandLinePaths(const QStringList& paths, int unnamable) {
     QStringList present;
     QStringList missing;
     for (const QString& path : paths) {
         (Main::FileExists(path) ? present : missing).append(path);
     }
     AppendDroppedPaths(present);
+    reportUnnamable(unnamable);
     if (missing.isEmpty() || m_ending) {
         return;
     }

@@ -2,6 +2,9 @@
 // link planted under that name, and two saves never share one.
 #include "results/FileReplacement.h"
 
+#include "nconv/SiblingName.h"
+#include "results/StaleSaveFiles.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -18,6 +21,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -49,13 +53,7 @@ FileReplacement::FileReplacement(std::filesystem::path destination)
     // Seeded once per thread: a save of thousands of copies draws thousands of names.
     thread_local std::mt19937_64 draw(std::random_device{}());
     for (int attempt = 0; attempt < 100 && m_handle < 0; ++attempt) {
-        std::filesystem::path name = ".";
-        name += m_destination.filename();
-        name += ".save-";
-        name += std::to_string(draw() % 100000000);
-        name += ".tmp";
-        m_temporary = m_destination;
-        m_temporary.replace_filename(name);
+        m_temporary = nconv::siblingTemporaryName(m_destination, kSaveMark, draw() % 100000000);
         m_handle = createNew(m_temporary);
         if (m_handle < 0 && errno != EEXIST) {
             break;
@@ -64,7 +62,15 @@ FileReplacement::FileReplacement(std::filesystem::path destination)
     if (m_handle < 0) {
         fail();
         m_temporary.clear();
+        return;
     }
+#ifndef _WIN32
+    // Held until the file is renamed or gone, by a handle of its own that outlives the writing
+    // one: a clean-up of stale files never takes a file a running save still needs.
+    if (::flock(m_handle, LOCK_EX | LOCK_NB) == 0) {
+        m_lockHandle = ::fcntl(m_handle, F_DUPFD_CLOEXEC, 0);
+    }
+#endif
 }
 
 FileReplacement::~FileReplacement() {
@@ -89,6 +95,7 @@ void FileReplacement::discard() {
         std::filesystem::remove(m_temporary, ignored);
         m_temporary.clear();
     }
+    releaseLock();
 }
 
 bool FileReplacement::write(const char* data, std::size_t size) {
@@ -149,7 +156,17 @@ bool FileReplacement::commit(unsigned mode) {
     }
 #endif
     m_temporary.clear();
+    releaseLock();
     return true;
+}
+
+void FileReplacement::releaseLock() {
+#ifndef _WIN32
+    if (m_lockHandle >= 0) {
+        ::close(m_lockHandle);
+        m_lockHandle = -1;
+    }
+#endif
 }
 
 FolderFlush::FolderFlush(const std::filesystem::path& folder) {

@@ -32,10 +32,12 @@ public:
 private:
     void fail();
     void discard();
+    void releaseLock();
 
     std::filesystem::path m_destination;
     std::filesystem::path m_temporary;
     int m_handle = -1;
+    int m_lockHandle = -1;
     std::string m_error;
 };
 

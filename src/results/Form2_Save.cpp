@@ -1,10 +1,8 @@
-// Form2's output folder and "Save Results": each reduced scratch file of the run's table copied to
-// the output folder as NAME-reduced.EXT; files a stop left unconverted are passed over.
+// Form2's output folder and "Save Results": the run's copies saved through RunSave into the folder
+// in the box, each refused copy in its own error box.
 #include "results/Form2.h"
 
-#include "conversion/RunTable.h"
-#include "results/OutputName.h"
-#include "results/ReducedCopySaver.h"
+#include "results/RunSave.h"
 #include "shell/AppServices.h"
 #include "shell/Constants.h"
 #include "shell/DialogErrorReporter.h"
@@ -58,36 +56,22 @@ void Form2::PushButton6_Click() {
         return;
     }
 
-    const Conversion::RunTable& run = *m_table;
-    int entryCount = 0;
-    QStringList sources;
-    handler.step(110, [&] {
-        entryCount = run.size();
-        sources = run.sources();
-    });
-    Results::ReducedCopySaver saver(sources);
-    for (int i = 0; i < entryCount; ++i) {
-        const Conversion::RunRecord& entry = run.at(i);
-        if (entry.state == Conversion::FileState::Stopped) {
-            // The user stopped the run before this file was done: nothing to save, nothing wrong.
-            continue;
-        }
-        QString fileName;
-        handler.step(114, [&] { fileName = Main::FileNameFromPath(entry.source); });
-        QString name;
-        handler.step(128, [&] { name = Results::outputName(fileName); });
-        QString destination;
-        handler.step(129, [&] { destination = Main::JoinPath(outputFolder, name); });
-        handler.step(130, [&] {
-            if (name.isEmpty() || destination.isEmpty()) {
-                throw Failure(QStringLiteral("No output name for %1.").arg(fileName));
-            }
-            saver.save(entry.scratchPath, destination, entry.source);
-        });
-        handler.step(132, [] {});
-    }
+    Results::RunSave save(m_table, outputFolder);
+    // The same box, at the same step, as when each copy was saved here.
+    connect(&save, &Results::RunSave::copyEnded, this,
+            [&handler](int, const QString&, const QString& failure) {
+                if (!failure.isEmpty()) {
+                    handler.step(130, [&] { throw Failure(failure); });
+                }
+            });
+    QString unsaved;
+    connect(&save, &Results::RunSave::ended, this,
+            [&unsaved](const QString& failure) { unsaved = failure; });
+    save.saveAll();
     handler.step(134, [&] {
-        saver.finish();
+        if (!unsaved.isEmpty()) {
+            throw Failure(unsaved);
+        }
         m_services.dialogs.messageBox(this, tr("Done."), Constants::kAppTitle, Dialogs::Icon::None,
                                       Dialogs::Buttons::Ok);
     });

@@ -1,6 +1,8 @@
 // Safe copying of reduced files into the output folder.
 #include "results/ReducedCopySaver.h"
 
+#include "results/StaleSaveFiles.h"
+
 #include "results/FileReplacement.h"
 #include "shell/GuardedHandler.h"
 
@@ -73,8 +75,8 @@ QString ReducedCopySaver::listedSpelling(const QString& path) {
     return path;
 }
 
-void ReducedCopySaver::save(const QString& scratchPath, const QString& destination,
-                            const QString& sourcePath) {
+void ReducedCopySaver::save(const QString& scratchPath, const Conversion::ScratchFile& expected,
+                            const QString& destination, const QString& sourcePath) {
     // The entry at the name is what a save replaces, so that is what is compared: a link there
     // is replaced itself, whatever it leads to.
     const std::filesystem::path target = systemPath(destination);
@@ -89,10 +91,22 @@ void ReducedCopySaver::save(const QString& scratchPath, const QString& destinati
                           .arg(native(destination)));
     }
 
-    QFile input(scratchPath);
-    if (!QFileInfo(scratchPath).isFile() ||
-        !input.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    // Read through the handle that was checked, so a file put in the copy's place since the run
+    // looked at it is never what gets saved.
+    QFile input;
+    Conversion::ScratchFile found;
+    const int handle = Conversion::openOwnScratchFile(scratchPath, &found);
+    if (handle < 0 || !input.open(handle, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                                  QFileDevice::AutoCloseHandle)) {
+        if (handle >= 0) {
+            Conversion::closeScratchHandle(handle);
+        }
         throw Failure(QStringLiteral("File not found: %1").arg(native(scratchPath)));
+    }
+    if (!found.sameFile(expected)) {
+        throw Failure(QStringLiteral("%1 is not the reduced copy the converter made; it is not "
+                                     "saved.")
+                          .arg(native(scratchPath)));
     }
     const QFileInfo entry(destination);
     if (existing && !entry.isSymLink()) {
@@ -108,6 +122,8 @@ void ReducedCopySaver::save(const QString& scratchPath, const QString& destinati
 
     const QString folder = entry.absolutePath();
     if (!m_flushes.contains(folder)) {
+        // A save killed half-way left its temporary file here; this save clears it away.
+        removeStaleSaveFiles(systemPath(folder));
         m_flushes.emplace(folder, std::make_unique<FolderFlush>(systemPath(folder)));
     }
     FileReplacement output(target);

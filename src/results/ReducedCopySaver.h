@@ -3,6 +3,7 @@
 // Files are told apart by their identity on disk, never by the spelling of their paths.
 #pragma once
 
+#include "conversion/ScratchFileCheck.h"
 #include "results/FileIdentity.h"
 #include "results/FileReplacement.h"
 
@@ -23,12 +24,14 @@ public:
     /// sourcePaths: every listed source; none of them is ever written to or replaced.
     explicit ReducedCopySaver(const QStringList& sourcePaths);
 
-    /// Copies scratchPath, the reduced copy of sourcePath, to destination, replacing an earlier
+    /// Copies scratchPath, the reduced copy of sourcePath, to destination, when it is still the
+    /// file the run found (expected), read without following a link; replacing an earlier
     /// save's copy or a link found there (never what the link leads to). The copy is no more
     /// open to other users than sourcePath. The destination only ever holds a complete copy:
     /// the bytes go to a new file beside it that is renamed into place. Throws Failure, naming
     /// the cause, when the copy is refused or fails; the destination is then as it was.
-    void save(const QString& scratchPath, const QString& destination, const QString& sourcePath);
+    void save(const QString& scratchPath, const Conversion::ScratchFile& expected,
+              const QString& destination, const QString& sourcePath);
 
     /// Makes every copy saved so far durable. Throws Failure when that fails, or when a write
     /// into one of the folders failed late: the copies there may then be incomplete.

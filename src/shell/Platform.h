@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 
+class QProcess;
 class QSocketNotifier;
 
 namespace Platform {
@@ -59,6 +60,10 @@ public:
     [[nodiscard]] bool writeNewFile(const QString& name, const QByteArray& bytes) const;
     /// Removes the file called name from the held folder.
     bool removeFile(const QString& name) const;
+    /// Removes the held folder, when empty, and lets go of it. The folder's name is looked up
+    /// again through its parent just before, and nothing is removed unless it still names the
+    /// held folder: a folder swapped in under that name meanwhile stays.
+    bool removeFolder();
 
 private:
     static constexpr long long kNone = -1;
@@ -82,5 +87,13 @@ private:
     std::function<void()> m_onQuit;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
+
+/// True when the standard error stream is a terminal, where a count may be rewritten in place.
+[[nodiscard]] bool standardErrorIsTerminal();
+
+/// Starts process in a process group of its own, so that Ctrl+C in the terminal reaches the
+/// program, which ends the process itself, and never the process alone. Nothing where processes
+/// have no such groups.
+void ownProcessGroup(QProcess& process);
 
 } // namespace Platform

@@ -3,6 +3,7 @@
 #include "shell/Platform.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSocketNotifier>
 #include <array>
 #include <cerrno>
@@ -174,6 +175,32 @@ bool FolderLock::removeFile(const QString& name) const {
            ::unlinkat(static_cast<int>(m_handle), QFile::encodeName(name).constData(), 0) == 0;
 }
 
+bool FolderLock::removeFolder() {
+    if (!held()) {
+        return false;
+    }
+    const QByteArray encoded = QFile::encodeName(m_folder);
+    const qsizetype slash = encoded.lastIndexOf('/');
+    const QByteArray parent = slash <= 0 ? QByteArray(slash == 0 ? "/" : ".") : encoded.left(slash);
+    const QByteArray name = encoded.mid(slash + 1);
+    const int parentFd = ::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool removed = false;
+    if (parentFd >= 0) {
+        struct stat held {};
+        struct stat named {};
+        // The folder stays held until it is gone, so the name checked is the name removed, up
+        // to the one step of the system that nothing can close.
+        if (::fstat(static_cast<int>(m_handle), &held) == 0 &&
+            ::fstatat(parentFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            removed = ::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) == 0;
+        }
+        ::close(parentFd);
+    }
+    release();
+    return removed;
+}
+
 void FolderLock::release() {
     if (m_handle != kNone) {
         ::close(static_cast<int>(m_handle));
@@ -227,6 +254,14 @@ QuitSignals::~QuitSignals() {
     m_notifier.reset();
     ::close(readEnd);
     ::close(std::exchange(g_quitWriteEnd, -1));
+}
+
+bool standardErrorIsTerminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
+void ownProcessGroup(QProcess& process) {
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
 }
 
 } // namespace Platform

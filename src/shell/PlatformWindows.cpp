@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSocketNotifier>
+#include <cstdio>
+#include <io.h>
 #include <utility>
 #include <windows.h>
 
@@ -89,6 +92,14 @@ bool FolderLock::removeFile(const QString& name) const {
     return held() && QFile::remove(QDir(m_folder).filePath(name));
 }
 
+bool FolderLock::removeFolder() {
+    // A held folder cannot be removed here; the name is checked again once it is let go.
+    const QString folder = m_folder;
+    const std::optional<QStringList> names = plainFileNames();
+    release();
+    return names && names->isEmpty() && QDir().rmdir(folder);
+}
+
 void FolderLock::release() {
     if (m_handle != kNone) {
         ::CloseHandle(reinterpret_cast<HANDLE>(m_handle));
@@ -99,5 +110,11 @@ void FolderLock::release() {
 QuitSignals::QuitSignals(std::function<void()> onQuit) : m_onQuit(std::move(onQuit)) {}
 
 QuitSignals::~QuitSignals() = default;
+
+bool standardErrorIsTerminal() {
+    return _isatty(_fileno(stderr)) != 0;
+}
+
+void ownProcessGroup(QProcess& /*process*/) {}
 
 } // namespace Platform

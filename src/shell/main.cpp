@@ -1,9 +1,14 @@
-// Starts the program: the main window's load step, then the window itself.
+// Starts the program: the main window's load step, then the window itself; or, for --reduce, a
+// batch run without any window.
+#include "batch/BatchRun.h"
+#include "batch/ReduceOptions.h"
 #include "conversion/ScratchFolder.h"
+#include "results/StaleSaveFiles.h"
 #include "shell/AppServices.h"
 #include "shell/CommandLine.h"
 #include "shell/Constants.h"
 #include "shell/Form1.h"
+#include "shell/Platform.h"
 #include "shell/QtDialogs.h"
 #include "shell/QuitOnSignals.h"
 #include "shell/RandomSource.h"
@@ -12,28 +17,66 @@
 #include "shell/WindowSetup.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QThread>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
-QString temporaryFolder() {
-    const QString fromEnvironment =
-        qEnvironmentVariable(QDir::separator() == QLatin1Char('\\') ? "TEMP" : "TMPDIR");
-    const QString folder = fromEnvironment.isEmpty() ? QDir::tempPath() : fromEnvironment;
-    QString native = QDir::toNativeSeparators(folder);
-    while (native.size() > 1 && native.endsWith(QDir::separator())) {
-        native.chop(1);
+
+// No display is opened nor the window system's plug-in loaded: this runs over ssh and from cron.
+int reduceWithoutWindow(char* argv[], const QStringList& arguments,
+                        const QSet<QString>& unnamable) {
+    Batch::ReduceOptions options = Batch::ParseReduceOptions(arguments);
+    if (options.help) {
+        std::fputs(CommandLine::HelpText().toLocal8Bit().constData(), stdout);
+        return 0;
     }
-    return native;
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "vantorel: %s (see vantorel --help)\n", qPrintable(options.error));
+        return Batch::kUsageError;
+    }
+    int coreArgc = 1;
+    const QCoreApplication app(coreArgc, argv);
+    Batch::BatchEnvironment environment;
+    environment.applicationFolder =
+        QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    environment.cores = QThread::idealThreadCount();
+    environment.workingFolder = QDir::currentPath();
+    environment.errIsTerminal = Platform::standardErrorIsTerminal();
+    // The window's own private folder, made and removed by the same rules.
+    std::optional<Conversion::ScratchFolder> scratchFolder;
+    if (!options.dryRun) {
+        scratchFolder.emplace(Conversion::ScratchFolder::standardCandidates());
+        environment.scratchFolder = scratchFolder->path();
+        environment.scratchProblem = scratchFolder->problem();
+    }
+    // A name that is not valid text is never looked up (see main()).
+    const qsizetype named = options.paths.size();
+    options.paths.removeIf([&unnamable](const QString& path) { return unnamable.contains(path); });
+    return Batch::RunBatch(options, environment, static_cast<int>(named - options.paths.size()));
 }
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     // Help and the version need no window, so they are answered before the display is opened.
     QStringList rawArguments;
+    // A name that is not valid text reads back as another name (with U+FFFD in its place), which
+    // may be a different file that exists: such a name is never looked up.
+    QSet<QString> unnamable;
     for (int i = 1; i < argc; ++i) {
-        rawArguments.append(QString::fromLocal8Bit(argv[i]));
+        rawArguments.append(QFile::decodeName(argv[i]));
+        if (QFile::encodeName(rawArguments.last()) != QByteArray(argv[i])) {
+            unnamable.insert(rawArguments.last());
+        }
+    }
+    if (Batch::IsRequested(rawArguments)) {
+        return reduceWithoutWindow(argv, rawArguments, unnamable);
     }
     const CommandLine::Request early = CommandLine::Parse(rawArguments);
     if (early.action == CommandLine::Request::Action::Help ||
@@ -60,8 +103,13 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     QStringList paths;
+    int unnamableCount = 0;
     for (const QString& argument : request.paths) {
-        paths.append(CommandLine::FullPath(argument, QDir::currentPath()));
+        if (unnamable.contains(argument)) {
+            ++unnamableCount;
+        } else {
+            paths.append(CommandLine::FullPath(argument, QDir::currentPath()));
+        }
     }
 
     QApplication::setOrganizationName(Constants::kOrganisation);
@@ -70,17 +118,24 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(ApplicationIcon());
 
     // Made before the windows, so it is removed after them, when no converter runs any more.
-    const Conversion::ScratchFolder scratchFolder(temporaryFolder());
+    // Never the shared temporary folder itself: copies of the user's pictures would lie there
+    // under names others can guess, and outlive a crash. The runtime folder is private by rule.
+    const Conversion::ScratchFolder scratchFolder(Conversion::ScratchFolder::standardCandidates());
     const QuitOnSignals quitOnSignals;
     const bool smokeTest = SmokeTest::isRequested();
     QtDialogs qtDialogs;
     SmokeTest::SmokeDialogs smokeDialogs(qtDialogs);
     Dialogs& dialogs = smokeTest ? static_cast<Dialogs&>(smokeDialogs) : qtDialogs;
     Settings settings;
+    // A save killed half-way leaves its temporary file beside the copies; the folder saved into
+    // last is where that happens.
+    Results::removeStaleSaveFiles(
+        settings.ReadSetting(QStringLiteral("Output Folder"), QString()).toStdWString());
     TimeOfDayRandom random;
     AppServices services{dialogs, settings, random,
                          QDir::toNativeSeparators(QCoreApplication::applicationDirPath()),
-                         scratchFolder.path().isEmpty() ? temporaryFolder() : scratchFolder.path()};
+                         scratchFolder.path()};
+    services.scratchProblem = scratchFolder.problem();
 
     Form1 mainWindow(services);
     mainWindow.Form_Load();
@@ -91,8 +146,8 @@ int main(int argc, char* argv[]) {
     // The named files go in once the window is up, as a drop onto it would put them.
     QMetaObject::invokeMethod(
         &mainWindow,
-        [&mainWindow, paths, smokeTest] {
-            mainWindow.AppendCommandLinePaths(paths);
+        [&mainWindow, paths, unnamableCount, smokeTest] {
+            mainWindow.AppendCommandLinePaths(paths, unnamableCount);
             if (smokeTest) {
                 SmokeTest::closeWhenShown(mainWindow, [&mainWindow] {
                     QStringList listed;

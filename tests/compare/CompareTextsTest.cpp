@@ -1,8 +1,13 @@
 // The comparison window's texts and colour counts, without a window.
 #include "compare/CompareTexts.h"
 #include "compare/ColourCount.h"
+#include "compare/SpareMemory.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 using namespace Compare;
 
@@ -94,4 +99,55 @@ TEST(ColourCount, CountsStopAtTheLimitAndIgnoreUnusedEntries) {
         4, 1, {0, 1, 2, 1}, {{1, 2, 3}, {9, 9, 9}, {1, 2, 3}, {5, 5, 5}}};
     EXPECT_EQ(distinctColours(indexed, 257), 2);
     EXPECT_EQ(paletteEntriesInUse(indexed), 3);
+}
+
+namespace {
+
+void writeFile(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+} // namespace
+
+// A desktop puts the limit on a slice above the program's own group, and older systems use the
+// memory hierarchy of their own: both must stop a picture that does not fit.
+TEST(SpareMemory, SeesLimitsAboveTheOwnGroupInBothHierarchies) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() /
+        ("vantorel-memory-test-" +
+         std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::remove_all(root);
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    writeFile(root / "proc/meminfo", "MemTotal: 8000000 kB\nMemAvailable: 4000000 kB\n"
+                                     "SwapFree: 0 kB\n");
+    writeFile(root / "proc/self/cgroup", "4:memory:/jobs/one\n0::/user.slice/app.scope\n");
+    writeFile(root / "proc/self/mountinfo", "32 23 0:29 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
+                                            "36 32 0:33 / /mem rw - cgroup cgroup rw,memory\n");
+    const std::filesystem::path unified = root / "sys/fs/cgroup";
+    writeFile(unified / "user.slice/app.scope/memory.max", "max\n");
+    writeFile(unified / "user.slice/app.scope/memory.current", std::to_string(50 * kMiB));
+    writeFile(unified / "user.slice/memory.max", std::to_string(600 * kMiB));
+    writeFile(unified / "user.slice/memory.current", std::to_string(100 * kMiB));
+
+    MemoryFacts facts = memoryFactsUnder(root.string());
+    EXPECT_TRUE(canSpare(400 * kMiB, facts));
+    EXPECT_FALSE(canSpare(1060 * kMiB, facts));
+    EXPECT_FALSE(canSpare(501 * kMiB, facts));
+
+    writeFile(root / "mem/jobs/memory.limit_in_bytes", std::to_string(300 * kMiB));
+    writeFile(root / "mem/jobs/memory.usage_in_bytes", std::to_string(100 * kMiB));
+    writeFile(root / "mem/jobs/one/memory.limit_in_bytes", "9223372036854771712");
+    facts = memoryFactsUnder(root.string());
+    EXPECT_TRUE(canSpare(150 * kMiB, facts));
+    EXPECT_FALSE(canSpare(250 * kMiB, facts));
+
+    // Two decodes at once: the second sees the room the first holds as taken, until it goes.
+    {
+        const std::optional<MemoryReservation> first = MemoryReservation::take(150 * kMiB, facts);
+        ASSERT_TRUE(first.has_value());
+        EXPECT_FALSE(MemoryReservation::take(150 * kMiB, facts).has_value());
+    }
+    EXPECT_TRUE(MemoryReservation::take(150 * kMiB, facts).has_value());
+    std::filesystem::remove_all(root);
 }

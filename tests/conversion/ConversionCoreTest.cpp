@@ -379,6 +379,24 @@ TEST(ScratchFolder, IsPrivateGoesAtTheEndAndAStartClearsOnlyTheFoldersOfKilledRu
     EXPECT_TRUE(QFileInfo(outside).isDir());
 }
 
+// A full temporary folder, or one where the lock is refused, must not leave the run without a
+// private folder: the next candidate is tried, and when none works the reason is kept for a box.
+TEST(ScratchFolder, FallsBackToTheNextFolderAndOtherwiseSaysWhy) {
+    QTemporaryDir runtime;
+    const QString missing = runtime.filePath(QStringLiteral("missing"));
+    {
+        const Conversion::ScratchFolder folder(QStringList{missing, runtime.path()});
+        EXPECT_EQ(QFileInfo(folder.path()).absolutePath(),
+                  QFileInfo(runtime.path()).absoluteFilePath());
+        EXPECT_TRUE(folder.problem().isEmpty());
+    }
+    const Conversion::ScratchFolder none(QStringList{missing, missing + QStringLiteral("2")});
+    EXPECT_TRUE(none.path().isEmpty());
+    EXPECT_TRUE(none.problem().contains(QDir::toNativeSeparators(missing) + QStringLiteral(": ")));
+    EXPECT_TRUE(none.problem().contains(QDir::toNativeSeparators(missing) + QStringLiteral("2: ")));
+    EXPECT_TRUE(scratchFolders(runtime.path()).isEmpty());
+}
+
 TEST(FailureReason, TheDefaultTimeOutIsSaidInMinutes) {
     EXPECT_EQ(Conversion::failureReason(Shell32::kTimedOut, "ignored", Shell32::kConverterTimeout)
                   .toStdString(),

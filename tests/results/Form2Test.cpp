@@ -65,8 +65,9 @@ struct AfterRun {
         run->setScratchPath(i, scratch);
         Conversion::RunRecord& entry = run->at(i);
         entry.sizeBefore = QFileInfo(source).size();
-        entry.state = QFileInfo::exists(scratch) ? Conversion::FileState::Reduced
-                                                 : Conversion::FileState::Failed;
+        entry.scratchFile = Conversion::ownScratchFile(scratch);
+        entry.state =
+            entry.scratchFile ? Conversion::FileState::Reduced : Conversion::FileState::Failed;
         entry.sizeAfter = QFileInfo(scratch).size();
         results.ShowRecord(i);
     }
@@ -328,6 +329,22 @@ private slots:
         if (!dangling) {
             QCOMPARE(readFile(target), QByteArray("notes"));
         }
+    }
+
+    // An output name of the longest legal length saves, and the hidden temporary file a save
+    // killed half-way left goes with the next save into that folder; nothing else there does.
+    void aLongestNameSavesAndAKilledSavesLeftoverGoes() {
+        AfterRun r;
+        const QString stem(243, QLatin1Char('x')); // "-reduced.pcx" makes 255 bytes
+        r.add(stem + QStringLiteral(".pcx"), "reduced");
+        writeFile(r.saved(QStringLiteral(".old-reduced.pcx.vantorel-save-12345678.tmp")), "killed");
+        writeFile(r.saved(QStringLiteral(".old.save-12345678.tmp")), "the user's");
+        r.show();
+        r.saveInto(r.out);
+        QCOMPARE(r.t.dialogs.messages(), QStringList{QStringLiteral("Done.")});
+        QCOMPARE(QDir(r.out).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{QStringLiteral(".old.save-12345678.tmp"),
+                              stem + QStringLiteral("-reduced.pcx")}));
     }
 
     // The sources' folder named by a second path: a bind mount where this account may mount

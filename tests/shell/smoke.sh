@@ -2,7 +2,8 @@
 # Starts the program under a real X server with a fresh settings folder and checks that its main
 # window comes up, that the program ends cleanly, that it kept its settings in that folder, that
 # it cleared the scratch folder a killed earlier run left, took its own along at the end and left
-# the user's own vantorel-* folder alone, and that every name after "--" reached it as a name.
+# the user's own vantorel-* folder alone, that every name after "--" reached it as a name, and
+# that a name which is not valid UTF-8 is reported, not swapped for another file.
 # Usage: smoke.sh PROGRAM [ARGUMENT...]
 set -euo pipefail
 program=$1
@@ -41,8 +42,14 @@ killed_first='
     done
     echo "the first start made no scratch folder"
     exit 1'
+# A name that is not valid UTF-8 beside its twin with U+FFFD in that place: the program must
+# report the first, never list the second in its stead.
+mkdir "$scratch/names"
+bad=$(printf '%s/names/bad-\377.pcx' "$scratch")
+: >"$bad"
+: >"$(printf '%s/names/bad-\357\277\275.pcx' "$scratch")"
 status=0
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$killed_first" bash "$program" "$@" \
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$killed_first" bash "$program" "$@" "$bad" \
     >"$scratch/out" 2>&1 || status=$?
 cat "$scratch/out"
 if [ "$status" -ne 0 ]; then
@@ -73,6 +80,10 @@ if [ -n "$left" ]; then
 fi
 if [ "$(cat "$TMPDIR/vantorel-0.1.0/README" 2>/dev/null)" != "the user's own" ]; then
     echo "FAIL: the user's vantorel-0.1.0 folder was touched" >&2
+    exit 1
+fi
+if grep -q 'bad-' "$scratch/out" || ! grep -q 'not valid UTF-8' "$scratch/out"; then
+    echo "FAIL: a name that is not valid UTF-8 was listed as another file, or not reported" >&2
     exit 1
 fi
 after_dashes=0

@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "CodecTestSupport.h"
 #include "Platform.h"
+#include "nconv/SiblingName.h"
 
 #include <gtest/gtest.h>
 
@@ -81,3 +82,22 @@ TEST(AtomicFile, TheOutputIsOpenAsTheUmaskSaysButNeverMoreThanTheInput) {
 #endif
 
 } // namespace
+
+#ifndef _WIN32
+// A legal output name near the longest a folder holds must still be written: the temporary
+// name beside it is cut short, never longer than the limit, and never cut inside a character.
+TEST(AtomicFile, ANameOfTheLongestLengthIsWritten) {
+    TempDir dir;
+    // 255 bytes, with a two-byte character where the temporary name's cut falls.
+    const std::string longest = std::string(231, 'a') + "\xCF\x88" + std::string(22, 'a');
+    const fs::path target = dir.path() / fs::path(longest);
+    const Bytes bytes{1, 2, 3};
+    EXPECT_EQ(nconvert::writeFileAtomically(target, bytes, target), "");
+    EXPECT_EQ(readFile(target), bytes);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+
+    const fs::path sibling = nconv::siblingTemporaryName(target, ".nconvert-", 12345678);
+    EXPECT_EQ(sibling.filename().native(), "." + std::string(231, 'a') + ".nconvert-12345678.tmp");
+    EXPECT_EQ(sibling.parent_path(), target.parent_path());
+}
+#endif
