@@ -15,6 +15,7 @@ class RunTable;
 class CompareWindow;
 class Form1;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -30,6 +31,7 @@ public:
 
     // Controls, named as on the window.
     QTreeWidget* ListView1 = nullptr;   // "Preview", "Size Before", "Size After"
+    QLabel* Label1 = nullptr;           // the run's totals, under the list
     QGroupBox* Frame1 = nullptr;        // "Save Files(s) To This Folder"
     QLineEdit* Text1 = nullptr;         // the output folder
     QPushButton* PushButton7 = nullptr; // "..."
@@ -80,6 +82,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    /// The run is over when its results are shown: its totals and the rows the save passes
+    /// over by the Options are shown then.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();

@@ -1,0 +1,108 @@
+// Where each copy of one save goes: below the output folder at the source's path under its base
+// when the tree is kept, and under a name no earlier copy of the same save has taken.
+#pragma once
+
+#include "results/SaveOptions.h"
+#include "shell/Main.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace Conversion {
+class RunTable;
+}
+
+namespace Results {
+
+struct PlannedCopy {
+    enum class Fate {
+        Save,       ///< saved at destination (a failed row then reports why it cannot be)
+        NotSmaller, ///< passed over by the rule for copies that are not smaller
+        Stopped,    ///< the run was stopped before the file was done
+    };
+    Fate fate = Fate::Save;
+    /// The full path the copy is saved at.
+    QString destination;
+    /// The folders to make below the output folder, outermost first; none when it goes straight
+    /// into the output folder.
+    QStringList subfolders;
+    /// The name was taken by an earlier copy of the save, so this one carries a number.
+    bool numbered = false;
+};
+
+class OutputPlan {
+public:
+    /// Whether names in folder (which may not exist yet) are told apart only by letter case.
+    using CaseRule = std::function<bool(const QString& folder)>;
+
+    /// outputFolder: where the save goes. keepTree: a source from an added folder keeps its
+    /// path below its base there.
+    OutputPlan(QString outputFolder, bool keepTree, CaseRule ignoresCase,
+               QChar separator = Main::Separator());
+
+    /// The copy of source, which was added with base (its added folder's parent; "" for a file
+    /// added on its own). Its name is taken for the rest of the save: a later copy that would
+    /// get the same name, or one differing only in letter case where the folder ignores case,
+    /// gets a number before the extension instead.
+    [[nodiscard]] PlannedCopy place(const QString& source, const QString& base);
+    /// Where source would go, taking no name: for a row that is not saved.
+    [[nodiscard]] PlannedCopy preview(const QString& source, const QString& base);
+
+private:
+    PlannedCopy plan(const QString& source, const QString& base, bool take);
+    [[nodiscard]] bool ignoresCase(const QString& folder);
+
+    QString m_output;
+    bool m_keepTree;
+    CaseRule m_caseRule;
+    QChar m_separator;
+    QHash<QString, bool> m_caseOfFolder;
+    QSet<QString> m_taken;
+};
+
+/// Whether folder (or the nearest one above it that exists) ignores letter case, probed on the
+/// folder itself.
+[[nodiscard]] bool folderIgnoresCase(const QString& folder);
+
+/// Every record's copy for a save into outputFolder by options, in the table's order: a later copy
+/// never takes an earlier one's name, and only rows that have a copy to save take a name.
+[[nodiscard]] std::vector<PlannedCopy>
+planSave(const Conversion::RunTable& run, const QString& outputFolder, const SaveOptions& options,
+         const OutputPlan::CaseRule& ignoresCase = folderIgnoresCase);
+
+/// Makes the folders a save's copies go into (through Platform::makeSubfolders, so a link on the
+/// way is never followed), each once per save.
+class OutputFolders {
+public:
+    explicit OutputFolders(QString outputFolder) : m_output(std::move(outputFolder)) {}
+    /// Throws Failure naming the folder and the reason when copy's folder cannot be made.
+    void make(const PlannedCopy& copy);
+
+private:
+    QString m_output;
+    QSet<QString> m_made;
+};
+
+/// What one save did, for its "Done." box.
+struct SaveCounts {
+    int written = 0;
+    int numbered = 0;
+    int skipped = 0;
+};
+
+/// "Done." and the counts, then the offer to open the output folder.
+[[nodiscard]] QString doneText(const SaveCounts& counts);
+
+/// The path of source below base ("game/menu/title.pcx" for "/data/game/menu/title.pcx" below
+/// "/data"), "" when source does not lie below base or the path would step out of it.
+[[nodiscard]] QString pathBelowBase(const QString& source, const QString& base,
+                                    QChar separator = Main::Separator());
+
+/// name with "-N" before its extension: "title-reduced-2.pcx"; "-N" at the end without one.
+[[nodiscard]] QString numberedName(const QString& name, int number);
+
+} // namespace Results
