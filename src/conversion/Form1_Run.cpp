@@ -82,11 +82,14 @@ void Form1::PushButton2_Click() {
     });
     handler.step(108, [&] {
         QStringList sources;
+        QStringList bases;
         sources.reserve(EntryCount());
+        bases.reserve(EntryCount());
         for (int i = 1; i <= EntryCount(); ++i) {
             sources.append(EntryText(i));
+            bases.append(EntryBase(i));
         }
-        *run.table = Conversion::RunTable(sources);
+        *run.table = Conversion::RunTable(sources, bases);
         // Converters at once times threads each stay within the cores.
         run.choice.converterThreads =
             Conversion::threadsEach(m_services.cores, run.atOnce, run.table->size());

@@ -1,10 +1,12 @@
 // Form2's output folder and "Save Results": each reduced scratch file of the run's table copied to
-// the output folder as NAME-reduced.EXT; files a stop left unconverted are passed over.
+// the place the output plan gives it; files a stop left unconverted, and copies the Options skip,
+// are passed over.
 #include "results/Form2.h"
 
 #include "conversion/RunTable.h"
-#include "results/OutputName.h"
+#include "results/OutputPlan.h"
 #include "results/ReducedCopySaver.h"
+#include "results/SaveOptions.h"
 #include "shell/AppServices.h"
 #include "shell/Constants.h"
 #include "shell/DialogErrorReporter.h"
@@ -61,35 +63,48 @@ void Form2::PushButton6_Click() {
     const Conversion::RunTable& run = *m_table;
     int entryCount = 0;
     QStringList sources;
+    const Results::SaveOptions options = Results::readSaveOptions(m_services.settings);
+    std::vector<Results::PlannedCopy> copies;
     handler.step(110, [&] {
-        entryCount = run.size();
         sources = run.sources();
+        copies = Results::planSave(run, outputFolder, options);
+        entryCount = static_cast<int>(copies.size());
     });
     Results::ReducedCopySaver saver(sources);
+    Results::OutputFolders folders(outputFolder);
+    Results::SaveCounts counts;
     for (int i = 0; i < entryCount; ++i) {
         const Conversion::RunRecord& entry = run.at(i);
-        if (entry.state == Conversion::FileState::Stopped) {
-            // The user stopped the run before this file was done: nothing to save, nothing wrong.
+        const Results::PlannedCopy& copy = copies.at(static_cast<std::size_t>(i));
+        if (copy.fate != Results::PlannedCopy::Fate::Save) {
+            // Stopped before the file was done, or not smaller and skipped by the Options:
+            // nothing to save, nothing wrong.
+            counts.skipped += copy.fate == Results::PlannedCopy::Fate::NotSmaller ? 1 : 0;
             continue;
         }
         QString fileName;
         handler.step(114, [&] { fileName = Main::FileNameFromPath(entry.source); });
         QString name;
-        handler.step(128, [&] { name = Results::outputName(fileName); });
-        QString destination;
-        handler.step(129, [&] { destination = Main::JoinPath(outputFolder, name); });
+        handler.step(128, [&] { name = Main::FileNameFromPath(copy.destination); });
         handler.step(130, [&] {
-            if (name.isEmpty() || destination.isEmpty()) {
+            if (name.isEmpty()) {
                 throw Failure(QStringLiteral("No output name for %1.").arg(fileName));
             }
+            folders.make(copy);
             saver.save(entry.scratchPath, entry.scratchFile.value_or(Conversion::ScratchFile{}),
-                       destination, entry.source);
+                       copy.destination, entry.source, options.keepTimes);
+            ++counts.written;
+            counts.numbered += copy.numbered ? 1 : 0;
         });
         handler.step(132, [] {});
     }
+    Dialogs::Answer open = Dialogs::Answer::No;
     handler.step(134, [&] {
         saver.finish();
-        m_services.dialogs.messageBox(this, tr("Done."), Constants::kAppTitle, Dialogs::Icon::None,
-                                      Dialogs::Buttons::Ok);
+        open = m_services.dialogs.messageBox(this, Results::doneText(counts), Constants::kAppTitle,
+                                             Dialogs::Icon::None, Dialogs::Buttons::YesNo);
     });
+    if (open == Dialogs::Answer::Yes) {
+        handler.step(136, [&] { m_services.dialogs.openAddress(outputFolder); });
+    }
 }

@@ -5,6 +5,7 @@
 #include "conversion/RunTable.h"
 #include "conversion/ScratchFolder.h"
 #include "results/Form2.h"
+#include "results/OutputPlan.h"
 #include "shell/Form1.h"
 
 #include <QCheckBox>
@@ -109,6 +110,21 @@ private slots:
         QCOMPARE(f.form.ProgressBar1->value(), 0);
         QCOMPARE(f.form.MousePointer(), 0);
         QVERIFY(!f.form.IsRunBusy());
+    }
+
+    // A save that keeps the folder tree reads where each source came from off the run's table.
+    void theRunKeepsTheBaseEachSourceWasAddedWith() {
+        Fixture f;
+        f.distinctNames(2);
+        const QString single = f.source(QStringLiteral("one.pcx"), "a");
+        writeFile(f.t.root.filePath(QStringLiteral("src/game/menu/t.pcx")), "b");
+        f.form.AppendDroppedPaths({f.t.root.filePath(QStringLiteral("src/game"))});
+        QVERIFY(f.reduce());
+        const Conversion::RunTable& run = f.form.form2().runTable();
+        QCOMPARE(run.size(), 2);
+        QCOMPARE(run.at(0).source, single);
+        QCOMPARE(run.at(0).base, QString());
+        QCOMPARE(run.at(1).base, f.t.root.filePath(QStringLiteral("src")));
     }
 
     void theConverterGetsTheChoicesAndTheScratchAndSourcePaths_data() {
@@ -419,7 +435,7 @@ private slots:
         QDir().mkpath(out);
         f.form.form2().Text1->setText(out);
         f.form.form2().PushButton6_Click();
-        QCOMPARE(f.t.dialogs.messages(), QStringList{QStringLiteral("Done.")});
+        QCOMPARE(f.t.dialogs.messages(), QStringList{Results::doneText({2, 0, 0})});
         QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{QStringLiteral("a-reduced.pcx"), QStringLiteral("b-reduced.pcx")}));
     }
