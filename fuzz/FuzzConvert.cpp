@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!plainBlackAndWhite || decoded.info.layout == nconv::kLayout1x1);
     const nconv::RgbImage rgb = nconv::toRgb(std::move(decoded));
     if (colours == 2) {
-        const nconv::IndexedImage bw = nconv::toBlackAndWhite(rgb, (data[size - 1] & 0x80) != 0);
+        const nconv::IndexedImage bw =
+            nconv::toBlackAndWhite(rgb, static_cast<nconv::Dithering>((data[size - 1] >> 6) % 3));
         const std::vector<std::uint8_t> bytes = nconv::encodePcxBlackAndWhite(bw);
         if (nconv::checkEncodable(bw) == nconv::PcxError::None) {
             const nconv::DecodedPcx back = nconv::decodePcx(bytes, limits);

@@ -1,8 +1,11 @@
 #!/usr/bin/python3
-"""Black-and-white copies side by side: `nconvert -bw` against ImageMagick and netpbm, with and
-without dithering, on the small PCX corpus and on photographs. Every tool gets the same pixels;
-every output must be a 1-bit PCX; it counts its bytes and SSIM on lightness (luma 0.299, 0.587,
-0.114) against the source's lightness. Prints one table per set and choice (threshold, dither)."""
+"""Black-and-white copies side by side: `nconvert -bw` against Pillow, ImageMagick and netpbm,
+without dithering, with fine dots (error diffusion) and with a pattern (ordered dithering), on
+the small PCX corpus and on photographs. Every tool gets the same pixels; every output must be a
+1-bit PCX. For each it counts the bytes, SSIM on lightness (luma 0.299, 0.587, 0.114) against the
+source's lightness, and the tone error: the RMS difference of the two lightnesses (0 to 1) after
+a Gaussian blur of sigma 2 pixels, what the eye sees from a step away, with the shift of the mean
+lightness. Prints one table per set and choice."""
 import argparse
 import concurrent.futures
 import datetime
@@ -36,13 +39,19 @@ TOOLS = [
     ("threshold", "pamthreshold", "netpbm `pamthreshold` (global adaptive)",
      "pamthreshold | pamtopnm"),
     ("dither", "ours", "ours `nconvert -bw -dither`", "ours"),
+    ("dither", "pillow-fs", "Pillow `convert(\"1\")` (Floyd-Steinberg)", "pillow"),
     ("dither", "im-monochrome", "ImageMagick `-monochrome`", ["-monochrome"]),
     ("dither", "im-fs", "ImageMagick `-dither FloydSteinberg -monochrome`",
      ["-dither", "FloydSteinberg", "-monochrome"]),
     ("dither", "pgmtopbm-fs", "netpbm `pgmtopbm` (Floyd-Steinberg)", "pgmtopbm -fs"),
+    ("dither", "pamditherbw-fs", "netpbm `pamditherbw -floyd`", "pamditherbw -floyd | pamtopnm"),
     ("dither", "pamditherbw-atkinson", "netpbm `pamditherbw -atkinson`",
      "pamditherbw -atkinson | pamtopnm"),
+    ("pattern", "ours", "ours `nconvert -bw -ordered`", "ours"),
+    ("pattern", "pamditherbw-dither8", "netpbm `pamditherbw -dither8`",
+     "pamditherbw -dither8 | pamtopnm"),
 ]
+OURS_OPTION = {"threshold": [], "dither": ["-dither"], "pattern": ["-ordered"]}
 
 MIN_SIDE = 16  # SSIM's 11-pixel window needs some room
 
@@ -100,12 +109,30 @@ def run(command, shell=False):
     return result.stdout
 
 
+def blurred(plane, sigma=2.0):
+    """A Gaussian blur with mirrored borders, 4 sigma each side, rows then columns."""
+    radius = int(4 * sigma + 0.5)
+    taps = np.exp(-np.arange(-radius, radius + 1) ** 2 / (2 * sigma * sigma))
+    taps /= taps.sum()
+    padded = np.pad(plane, radius, mode="symmetric")
+    rows = sum(w * padded[:, i:i + plane.shape[1]] for i, w in enumerate(taps))
+    return sum(w * rows[i:i + plane.shape[0], :] for i, w in enumerate(taps))
+
+
+def tone(grey, levels):
+    """(tone error, mean lightness shift) of levels against grey, both 0 to 255."""
+    source, copy = grey / 255.0, levels / 255.0
+    error = float(np.sqrt(np.mean((blurred(copy) - blurred(source)) ** 2)))
+    return error, float(copy.mean() - source.mean())
+
+
 def make_output(choice, tool, how, png, pcx, out, nconvert):
     if how == "ours":
-        argv = [str(nconvert), "-colors", "2", "-bw", "-c", "1", "-o", str(out), str(pcx)]
-        if choice == "dither":
-            argv.insert(-3, "-dither")
-        run(argv)
+        run([str(nconvert), "-colors", "2", "-bw", "-c", "1", *OURS_OPTION[choice], "-o",
+             str(out), str(pcx)])
+    elif how == "pillow":
+        with Image.open(png) as image:
+            image.convert("L").convert("1").save(out, format="PCX")
     elif isinstance(how, list):
         run([MAGICK, str(png)] + how + MAGICK_ONE_BIT + [str(out)])
     else:
@@ -136,27 +163,28 @@ def measure_one(item, scratch, nconvert):
         levels = decoded_grey(tool, out)
         if levels.shape != grey.shape or not np.isin(levels, (0.0, 255.0)).all():
             raise RuntimeError(f"{out}: not a black-and-white copy of the source")
-        row[(choice, tool)] = (out.stat().st_size, ssim(grey, levels))
+        row[(choice, tool)] = (out.stat().st_size, ssim(grey, levels), *tone(grey, levels))
     return stem, row
 
 
 def table(set_name, choice, rows):
     tools = [(t, label) for c, t, label, _ in TOOLS if c == choice]
     ours_bytes = sum(r[(choice, "ours")][0] for r in rows.values())
-    ours_ssim = [r[(choice, "ours")][1] for r in rows.values()]
     lines = [f"**{set_name}, {choice}** ({len(rows)} images)", "",
-             "| tool | total bytes | bytes / ours | mean SSIM (lightness) | images ours larger "
-             "| images ours lower SSIM |", "|---|---:|---:|---:|---:|---:|"]
+             "| tool | total bytes | bytes / ours | mean SSIM (lightness) | tone error mean "
+             "| tone error largest | mean lightness shift largest | images ours larger |",
+             "|---|---:|---:|---:|---:|---:|---:|---:|"]
     for tool, label in tools:
-        total = sum(r[(choice, tool)][0] for r in rows.values())
-        scores = [r[(choice, tool)][1] for r in rows.values()]
-        if tool == "ours":
-            larger = lower = ""
-        else:
-            larger = sum(1 for r in rows.values() if r[(choice, "ours")][0] > r[(choice, tool)][0])
-            lower = sum(1 for a, b in zip(ours_ssim, scores) if a < b)
+        results = [r[(choice, tool)] for r in rows.values()]
+        total = sum(size for size, *_ in results)
+        errors = [error for _, _, error, _ in results]
+        shift = max((shift for *_, shift in results), key=abs)
+        larger = "" if tool == "ours" else sum(
+            1 for r in rows.values() if r[(choice, "ours")][0] > r[(choice, tool)][0])
         lines.append(f"| {label} | {total} | {total / ours_bytes:.3f} | "
-                     f"{statistics.mean(scores):.4f} | {larger} | {lower} |")
+                     f"{statistics.mean(s for _, s, _, _ in results):.4f} | "
+                     f"{statistics.mean(errors):.4f} | {max(errors):.4f} | {shift:+.4f} | "
+                     f"{larger} |")
     return "\n".join(lines)
 
 
@@ -189,8 +217,11 @@ def main():
             with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 1) as pool:
                 rows = dict(pool.map(lambda item: measure_one(item, scratch, args.nconvert),
                                      prepared))
-            for choice in ("threshold", "dither"):
+            for choice in ("threshold", "dither", "pattern"):
                 report += [table(set_name, choice, rows), ""]
+            pattern, dots = (sum(r[(c, "ours")][0] for r in rows.values())
+                             for c in ("pattern", "dither"))
+            report += [f"Ours, pattern bytes / fine-dot bytes: {pattern / dots:.3f}", ""]
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     print("\n".join(report))

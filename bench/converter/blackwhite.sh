@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the converter in Release and compares its black-and-white copies (`nconvert -bw`, with
-# and without -dither) with ImageMagick's and netpbm's on the small PCX corpus and the corpus
-# photos: bytes and SSIM on lightness. Extra arguments go to blackwhite.py (e.g. --limit 4).
+# Builds the converter in Release and compares its black-and-white copies (`nconvert -bw`, plain,
+# -dither and -ordered) with Pillow's, ImageMagick's and netpbm's on the small PCX corpus and the
+# corpus photos: bytes, SSIM and tone error on lightness. Extra arguments go to blackwhite.py
+# (e.g. --limit 4).
 # The report goes to stdout and to build-bench/blackwhite-bench.md.
 set -euo pipefail
 cd "$(dirname "$0")/../.."

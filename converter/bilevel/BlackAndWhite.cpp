@@ -1,5 +1,7 @@
-// Lightness, the separating level, and the two ways to reach two levels.
+// Lightness, the separating level, and the three ways to reach two levels.
 #include "nconv/BlackAndWhite.h"
+
+#include "Shading.h"
 
 #include <algorithm>
 #include <array>
@@ -56,73 +58,11 @@ void threshold(const std::vector<std::uint8_t>& lightness, std::size_t width, st
     }
     const float follow =
         std::min(kMaxFollowDistance, (split.lightMean - split.darkMean) * kFollowShareOfGap);
-    constexpr std::size_t kByte = 8;
     for (std::size_t y = 0; y < height; ++y) {
         const std::uint8_t* const in = lightness.data() + y * width;
-        std::uint8_t* const out = indices.data() + y * width;
-        for (std::size_t x = kByte; x + kByte <= width; x += kByte) {
-            bool canFollow = true;
-            for (std::size_t k = x; k < x + kByte && canFollow; ++k) {
-                canFollow = out[k] == out[k - kByte] ||
-                            std::abs(static_cast<float>(in[k]) - split.level) <= follow;
-            }
-            if (canFollow) {
-                std::copy_n(out + x - kByte, kByte, out + x);
-            }
-        }
-    }
-}
-
-// Error diffusion over a band of lightness around the split: values outside it are solid black
-// or white, values inside are stretched over the whole range and diffused. On a picture's two
-// sides that keeps flat areas solid, which shows a drawing's shapes crisply and keeps runs, and
-// shades the transitions; dithering the full range leaves every flat area in noise.
-constexpr float kBandHalfWidth = 40.0f;
-
-// Atkinson's kernel, each tap 1/8, visited in serpentine order: it passes on only 3/4 of the
-// error, so highlights and shadows settle into solid areas instead of stray dots.
-struct Tap {
-    int dx;
-    std::size_t dy;
-};
-constexpr Tap kTaps[] = {{1, 0}, {2, 0}, {-1, 1}, {0, 1}, {1, 1}, {0, 2}};
-constexpr float kTapWeight = 1.0f / 8.0f;
-
-void diffuse(const std::vector<std::uint8_t>& lightness, std::size_t width, std::size_t height,
-             std::vector<std::uint8_t>& indices) {
-    const Split split = splitOf(lightness);
-    const float low = std::max(split.level - kBandHalfWidth, split.darkMean);
-    const float high = std::min(split.level + kBandHalfWidth, split.lightMean);
-    std::array<float, 256> stretched{};
-    for (std::size_t value = 0; value < stretched.size(); ++value) {
-        stretched[value] =
-            std::clamp((static_cast<float>(value) - low) * 255.0f / (high - low), 0.0f, 255.0f);
-    }
-    // Three rows of pending error, with a margin of two pixels for the taps past either edge.
-    constexpr std::size_t kMargin = 2;
-    constexpr std::size_t kRows = 3;
-    const std::size_t stride = width + 2 * kMargin;
-    std::vector<float> errors(kRows * stride, 0.0f);
-    for (std::size_t y = 0; y < height; ++y) {
-        float* const rows[kRows] = {&errors[(y % kRows) * stride + kMargin],
-                                    &errors[((y + 1) % kRows) * stride + kMargin],
-                                    &errors[((y + 2) % kRows) * stride + kMargin]};
-        const bool backwards = (y & 1) != 0;
-        const std::uint8_t* const in = lightness.data() + y * width;
-        std::uint8_t* const out = indices.data() + y * width;
-        for (std::size_t step = 0; step < width; ++step) {
-            const std::size_t x = backwards ? width - 1 - step : step;
-            const float value = stretched[in[x]] + rows[0][x];
-            const bool light = value >= 127.5f;
-            out[x] = light ? kLight : kDark;
-            const float share = (value - (light ? 255.0f : 0.0f)) * kTapWeight;
-            for (const Tap& tap : kTaps) {
-                const std::ptrdiff_t target =
-                    static_cast<std::ptrdiff_t>(x) + (backwards ? -tap.dx : tap.dx);
-                rows[tap.dy][target] += share;
-            }
-        }
-        std::fill(rows[0] - kMargin, rows[0] - kMargin + stride, 0.0f);
+        bilevel::followPreviousBytes(indices.data() + y * width, width, [&](std::size_t x) {
+            return std::abs(static_cast<float>(in[x]) - split.level) <= follow;
+        });
     }
 }
 
@@ -178,7 +118,7 @@ std::uint8_t separatingLevel(const LightnessHistogram& histogram) {
     return static_cast<std::uint8_t>((first + last) / 2);
 }
 
-IndexedImage toBlackAndWhite(const RgbImage& image, bool dither) {
+IndexedImage toBlackAndWhite(const RgbImage& image, Dithering dithering) {
     const std::size_t count = std::size_t{image.width} * image.height;
     if (image.pixels.size() != count * 3) {
         return {};
@@ -186,10 +126,16 @@ IndexedImage toBlackAndWhite(const RgbImage& image, bool dither) {
     IndexedImage result{
         image.width, image.height, std::vector<std::uint8_t>(count), {{0, 0, 0}, {255, 255, 255}}};
     const std::vector<std::uint8_t> lightness = lightnessOf(image);
-    if (dither) {
-        diffuse(lightness, image.width, image.height, result.indices);
-    } else {
+    switch (dithering) {
+    case Dithering::None:
         threshold(lightness, image.width, image.height, result.indices);
+        break;
+    case Dithering::FineDots:
+        bilevel::diffuseTones(lightness, image.width, image.height, result.indices);
+        break;
+    case Dithering::Pattern:
+        bilevel::orderedPattern(lightness, image.width, image.height, result.indices);
+        break;
     }
     return result;
 }

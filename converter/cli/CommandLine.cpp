@@ -22,27 +22,43 @@ bool parseThreads(const std::string& text, unsigned& threads) {
     return error == std::errc() && stop == end && threads >= 1 && threads <= kMaxThreads;
 }
 
+bool parseByteCap(const std::string& text, std::uint64_t& bytes) {
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, bytes);
+    return error == std::errc() && stop == end && bytes >= 1;
+}
+
 } // namespace
 
 const char* usageText() {
-    return "usage: nconvert [-colors N] [-bw] [-c 1] [-dither] [-threads T] -o OUT.pcx IN.pcx\n"
+    return "usage: nconvert [-colors N] [-bw] [-c 1|0] [-dither|-ordered] [-max-bytes B]\n"
+           "                [-threads T] -o OUT.pcx IN.pcx\n"
            "Writes IN with at most N palette colours (2 to 256, default 256) to OUT as a\n"
-           "run-length encoded PCX file. Options may come in any order.\n"
+           "PCX file. Options may come in any order.\n"
            "  -colors N   largest number of colours in the output; -colors 2 picks the two\n"
            "              colours that best represent the picture\n"
            "  -bw         black and white: every pixel pure black or pure white by its\n"
            "              lightness, written as 1 bit per pixel with black at 0 and white at 1;\n"
            "              implies two colours (-colors, if given, must be 2). Without -dither\n"
-           "              the split is the lightness level that best separates the picture\n"
-           "  -c 1        run-length encoding (the only one offered; always used)\n"
-           "  -dither     error diffusion: smoother shading, but files get larger, so it is\n"
-           "              off by default. Colours: Floyd-Steinberg. With -bw: the tones around\n"
-           "              the split are shaded with dots, the rest stays solid\n"
+           "              the split is the lightness level that best separates the picture:\n"
+           "              the choice for drawings, logos and barcodes\n"
+           "  -c 1        run-length encoding (the default)\n"
+           "  -c 0        no compression (header encoding 0), for printers that refuse it\n"
+           "  -dither     fine dots (error diffusion): every tone kept as seen from a step\n"
+           "              away, pure black and white solid, edges sharp; the choice for\n"
+           "              photographs, at the most bytes\n"
+           "  -ordered    a pattern (8 x 8 threshold matrix): a coarser tone in about half\n"
+           "              the bytes of -dither with -bw; the choice under a byte cap\n"
+           "  -max-bytes B\n"
+           "              write at most B bytes: the first that fits of the asked settings, a\n"
+           "              pattern instead of fine dots, no dithering, then fewer colours\n"
+           "              (halving, down to 2)\n"
            "  -threads T  use at most T threads, 1 to 256 (default: one per core)\n"
            "  -o OUT      output file; its extension must be .pcx\n"
            "  --help      this text\n"
            "  --version   the program's version\n"
-           "Exit code 0 when OUT was written; otherwise one line on stderr and no file at OUT.\n";
+           "Exit code 0 when OUT was written; otherwise one line on stderr and no file at OUT\n"
+           "(exit code 3: no copy fits in B bytes).\n";
 }
 
 bool hasPcxExtension(const std::string& path) {
@@ -82,10 +98,12 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             return parsed;
         } else if (argument == "-dither") {
             parsed.request.dither = true;
+        } else if (argument == "-ordered") {
+            parsed.request.ordered = true;
         } else if (argument == "-bw") {
             parsed.request.blackAndWhite = true;
         } else if (argument != "-colors" && argument != "-c" && argument != "-o" &&
-                   argument != "-threads") {
+                   argument != "-threads" && argument != "-max-bytes") {
             fail("unknown option " + argument);
         } else if (i + 1 == arguments.size()) {
             fail("option " + argument + " needs a value");
@@ -100,15 +118,23 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                 if (!parseThreads(value, parsed.request.threads)) {
                     fail("-threads takes a whole number from 1 to 256, not '" + value + "'");
                 }
-            } else if (argument == "-c") {
-                if (value != "1") {
-                    fail("-c " + value + " is not offered: only -c 1 (run-length encoding)");
+            } else if (argument == "-max-bytes") {
+                if (!parseByteCap(value, parsed.request.maxBytes)) {
+                    fail("-max-bytes takes a whole number of bytes from 1, not '" + value + "'");
                 }
+            } else if (argument == "-c") {
+                if (value != "0" && value != "1") {
+                    fail("-c takes 1 (run-length encoding) or 0 (none), not '" + value + "'");
+                }
+                parsed.request.runLength = value == "1";
             } else {
                 parsed.request.output = value;
                 outputGiven = true;
             }
         }
+    }
+    if (parsed.request.dither && parsed.request.ordered) {
+        fail("-dither and -ordered are two kinds of dithering: choose one");
     }
     if (parsed.request.blackAndWhite) {
         if (coloursGiven && parsed.request.colours != 2) {

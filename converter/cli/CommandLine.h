@@ -1,6 +1,7 @@
 // The nconvert command line: options in any order, checked before any file is touched.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,11 @@ inline constexpr unsigned kMaxThreads = 256;
 struct Request {
     int colours = 256;
     bool dither = false;
+    bool ordered = false;       ///< -ordered: a threshold pattern instead of error diffusion
     bool blackAndWhite = false; ///< -bw: pure black and white, 1 bit per pixel
+    bool runLength = true;      ///< -c 1 (the default) or -c 0
+    /// -max-bytes: the written copy is at most this large, or nothing is written; 0 is no cap.
+    std::uint64_t maxBytes = 0;
     /// Worker threads for the colour reduction; 0 (no -threads) means one per core.
     unsigned threads = 0;
     std::string input;

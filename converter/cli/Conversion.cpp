@@ -5,6 +5,7 @@
 #include "Platform.h"
 #include "nconv/BlackAndWhite.h"
 #include "nconv/ByteSource.h"
+#include "nconv/Dithering.h"
 #include "nconv/PcxDecoder.h"
 #include "nconv/PcxEncoder.h"
 #include "nconv/Quantize.h"
@@ -108,75 +109,148 @@ nconv::PcxEncodeOptions optionsFrom(const nconv::PcxInfo& info) {
     return options;
 }
 
-nconv::IndexedImage reduce(const nconv::RgbImage& rgb, const Request& request) {
+// What a copy is made with; a byte cap may give up some of what was asked for.
+struct Settings {
+    int colours = 256;
+    nconv::Dithering dithering = nconv::Dithering::None;
+};
+
+nconv::IndexedImage reduce(const nconv::RgbImage& rgb, const Request& request, Settings settings) {
     if (request.blackAndWhite) {
-        return nconv::toBlackAndWhite(rgb, request.dither);
+        return nconv::toBlackAndWhite(rgb, settings.dithering);
     }
     nconv::QuantizeOptions options;
-    options.maxColors = request.colours;
-    options.dither = request.dither;
+    options.maxColors = settings.colours;
+    options.dither = settings.dithering != nconv::Dithering::None;
+    options.ordered = settings.dithering == nconv::Dithering::Pattern;
     options.threads = request.threads;
     return nconv::quantize(rgb, options);
 }
 
+// The settings to try, least loss first: what was asked for; a pattern instead of fine dots;
+// no dithering; then fewer colours, a step of the colour list (halving) at a time. Only a byte
+// cap goes past the first.
+std::vector<Settings> settingsToTry(const Request& request) {
+    Settings asked{request.colours, request.ordered  ? nconv::Dithering::Pattern
+                                    : request.dither ? nconv::Dithering::FineDots
+                                                     : nconv::Dithering::None};
+    std::vector<Settings> tries{asked};
+    if (request.maxBytes == 0) {
+        return tries;
+    }
+    if (asked.dithering == nconv::Dithering::FineDots) {
+        tries.push_back({asked.colours, nconv::Dithering::Pattern});
+    }
+    if (asked.dithering != nconv::Dithering::None) {
+        tries.push_back({asked.colours, nconv::Dithering::None});
+    }
+    if (!request.blackAndWhite) {
+        for (int colours = nconv::kMaxColors; colours >= nconv::kMinColors; colours /= 2) {
+            if (colours < asked.colours) {
+                tries.push_back({colours, nconv::Dithering::None});
+            }
+        }
+    }
+    return tries;
+}
+
+// 41230 -> "41,230": the caps printers state are read most easily so.
+std::string withThousands(std::uint64_t value) {
+    std::string digits = std::to_string(value);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) {
+        digits.insert(at - 3, ",");
+    }
+    return digits;
+}
+
+std::string describe(const Settings& settings, bool blackAndWhite) {
+    std::string text = blackAndWhite ? "in black and white"
+                                     : "at " + std::to_string(settings.colours) + " colours";
+    switch (settings.dithering) {
+    case nconv::Dithering::None:
+        return text + " without dithering";
+    case nconv::Dithering::FineDots:
+        return text + " with fine dots";
+    case nconv::Dithering::Pattern:
+        return text + " with a pattern";
+    }
+    return text;
+}
+
 } // namespace
 
-std::string convert(const Request& request) {
+Outcome convert(const Request& request) {
     const fs::path input = platform::pathFromUtf8(request.input);
     const fs::path output = platform::pathFromUtf8(request.output);
     std::error_code error;
     if (fs::is_directory(output, error)) {
-        return "output " + request.output + " is a folder";
+        return {"output " + request.output + " is a folder"};
     }
     if (fs::exists(output, error) && fs::equivalent(input, output, error)) {
-        return "output " + request.output + " is the input file itself";
+        return {"output " + request.output + " is the input file itself"};
     }
 
     std::uintmax_t size = 0;
     if (std::string failure = checkInput(input, size); !failure.empty()) {
-        return failure;
+        return {failure};
     }
     InputFile source(input, size);
     if (!source.isOpen()) {
-        return "cannot read the input file";
+        return {"cannot read the input file"};
     }
     nconv::DecodedPcx decoded = nconv::decodePcx(source);
     if (source.failed()) {
-        return "cannot read the input file";
+        return {"cannot read the input file"};
     }
     if (!decoded.ok()) {
-        return std::string(nconv::pcxErrorMessage(decoded.error));
+        return {std::string(nconv::pcxErrorMessage(decoded.error))};
     }
     // A black-and-white copy has one form only; any other source is re-encoded into it. Which
     // 1-bit sources have it is settled on their bytes, once they are wanted.
     const bool sourceMayStand =
-        decoded.alpha.empty() &&
+        decoded.alpha.empty() && request.runLength &&
         (request.blackAndWhite ? decoded.info.layout == nconv::kLayout1x1
                                : nconv::readsAlikeEverywhere(source, decoded));
-    const nconv::PcxEncodeOptions encodeOptions = optionsFrom(decoded.info);
+    nconv::PcxEncodeOptions encodeOptions = optionsFrom(decoded.info);
+    encodeOptions.runLength = request.runLength;
     nconv::RgbImage rgb = nconv::toRgb(std::move(decoded));
     decoded = {};
 
-    const nconv::IndexedImage reduced = reduce(rgb, request);
-    // Frees the largest buffer before the encoder allocates its candidates.
-    rgb = {};
-    if (const nconv::PcxError refused = nconv::checkEncodable(reduced);
-        refused != nconv::PcxError::None) {
-        return std::string(nconv::pcxErrorMessage(refused));
-    }
-    Bytes encoded = request.blackAndWhite ? nconv::encodePcxBlackAndWhite(reduced, encodeOptions)
-                                          : nconv::encodePcx(reduced, encodeOptions);
-    // The source already fits: when its own bytes are smaller and read the same everywhere,
-    // they are the better output.
-    if (sourceMayStand && source.size() < encoded.size()) {
-        if (Bytes own = source.readAll(); mayStandFor(own, reduced, request.blackAndWhite)) {
-            encoded = std::move(own);
+    const std::vector<Settings> tries = settingsToTry(request);
+    std::uint64_t smallest = 0;
+    Settings smallestAt;
+    for (std::size_t t = 0; t < tries.size(); ++t) {
+        const nconv::IndexedImage reduced = reduce(rgb, request, tries[t]);
+        // Frees the largest buffer before the encoder allocates its candidates, unless a
+        // byte cap may need it for another try.
+        if (tries.size() == 1) {
+            rgb = {};
+        }
+        if (const nconv::PcxError refused = nconv::checkEncodable(reduced);
+            refused != nconv::PcxError::None) {
+            return {std::string(nconv::pcxErrorMessage(refused))};
+        }
+        Bytes encoded = request.blackAndWhite
+                            ? nconv::encodePcxBlackAndWhite(reduced, encodeOptions)
+                            : nconv::encodePcx(reduced, encodeOptions);
+        // The source already fits: when its own bytes are smaller and read the same everywhere,
+        // they are the better output.
+        if (sourceMayStand && source.size() < encoded.size()) {
+            if (Bytes own = source.readAll(); mayStandFor(own, reduced, request.blackAndWhite)) {
+                encoded = std::move(own);
+            }
+        }
+        if (request.maxBytes == 0 || encoded.size() <= request.maxBytes) {
+            return {writeFileAtomically(output, encoded, input)};
+        }
+        if (t == 0 || encoded.size() < smallest) {
+            smallest = encoded.size();
+            smallestAt = tries[t];
         }
     }
-    if (std::string failure = writeFileAtomically(output, encoded, input); !failure.empty()) {
-        return failure;
-    }
-    return {};
+    return {"does not fit in " + withThousands(request.maxBytes) + " bytes: smallest " +
+                withThousands(smallest) + " bytes " + describe(smallestAt, request.blackAndWhite),
+            true};
 }
 
 } // namespace nconvert

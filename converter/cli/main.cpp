@@ -15,6 +15,7 @@ namespace {
 constexpr int kExitWritten = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitTooLarge = 3;
 
 // Control characters in a file name would break the promise of a single line.
 std::string printable(const std::string& text) {
@@ -54,11 +55,14 @@ int main(int argc, char** argv) {
         break;
     }
     try {
-        const std::string failure = nconvert::convert(parsed.request);
-        if (failure.empty()) {
+        const nconvert::Outcome outcome = nconvert::convert(parsed.request);
+        if (outcome.failure.empty()) {
             return kExitWritten;
         }
-        report(parsed.request.input, failure);
+        report(parsed.request.input, outcome.failure);
+        if (outcome.tooLarge) {
+            return kExitTooLarge;
+        }
     } catch (const std::bad_alloc&) {
         report(parsed.request.input, "not enough memory");
     } catch (const std::exception& error) {

@@ -68,6 +68,7 @@ detail::PcxHeader baseHeader(std::uint32_t width, std::uint32_t height, PcxLayou
     header.hDpi = options.hDpi;
     header.vDpi = options.vDpi;
     header.bytesPerLine = static_cast<std::uint16_t>(bytesPerLine);
+    header.encoding = options.runLength ? 1 : 0;
     return header;
 }
 
@@ -116,8 +117,21 @@ std::size_t trailerSize(PcxLayout layout) {
     return hasHeaderPalette(layout) ? 0 : detail::kVgaPaletteBlockSize;
 }
 
+void appendScanline(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> scanline,
+                    const PcxEncodeOptions& options) {
+    if (options.runLength) {
+        detail::appendRleScanline(out, scanline);
+    } else {
+        out.insert(out.end(), scanline.begin(), scanline.end());
+    }
+}
+
 // Encoded pixel data of candidate, counted without being written.
-std::uint64_t measurePixelData(const IndexedImage& image, const Candidate& candidate) {
+std::uint64_t measurePixelData(const IndexedImage& image, const Candidate& candidate,
+                               const PcxEncodeOptions& options) {
+    if (!options.runLength) {
+        return std::uint64_t{image.height} * candidate.bytesPerLine * candidate.layout.planes;
+    }
     const detail::RowPacker packer(candidate.layout, candidate.bytesPerLine, candidate.map);
     std::vector<std::uint8_t> scanline(candidate.bytesPerLine * candidate.layout.planes);
     std::uint64_t total = 0;
@@ -151,7 +165,7 @@ std::vector<std::uint8_t> encodeCandidate(const IndexedImage& image, const Candi
     std::vector<std::uint8_t> scanline(lineSize);
     for (std::size_t y = 0; y < image.height; ++y) {
         packer.pack({image.indices.data() + y * image.width, image.width}, scanline);
-        detail::appendRleScanline(out, scanline);
+        appendScanline(out, scanline, options);
     }
 
     if (!hasHeaderPalette(layout)) {
@@ -259,12 +273,17 @@ std::vector<std::uint8_t> encodePcx(const IndexedImage& image, const PcxEncodeOp
     // 0xC0 or more cost more than the run count says.
     const std::size_t evenLine = bytesPerLineFor(image.width, kLayout8x1);
     const IndexMap byIsolated = detail::orderByIsolated(use, count);
+    const auto bytePerPixelSize = [&](std::size_t bytesPerLine) -> std::uint64_t {
+        return options.runLength
+                   ? detail::bytePerPixelDataSize(use, byIsolated, bytesPerLine != image.width)
+                   : std::uint64_t{image.height} * bytesPerLine;
+    };
     candidates.push_back(candidateFor(kLayout8x1, evenLine, byIsolated));
-    sizes.push_back(detail::bytePerPixelDataSize(use, byIsolated, evenLine != image.width));
+    sizes.push_back(bytePerPixelSize(evenLine));
     // An odd row length is read everywhere too, and saves a byte where a row ends in a full run.
     if (evenLine != image.width) {
         candidates.push_back(candidateFor(kLayout8x1, image.width, byIsolated));
-        sizes.push_back(detail::bytePerPixelDataSize(use, byIsolated, false));
+        sizes.push_back(bytePerPixelSize(image.width));
     }
     // Neither layout wins everywhere: a single index byte per pixel often runs longer than four
     // bit planes on photographs, while planes win on flat drawings and dithered images.
@@ -282,15 +301,16 @@ std::vector<std::uint8_t> encodePcx(const IndexedImage& image, const PcxEncodeOp
         try {
             helper = std::jthread([&] {
                 try {
-                    sizes[sizes.size() - 1] = measurePixelData(image, candidates.back());
+                    sizes[sizes.size() - 1] = measurePixelData(image, candidates.back(), options);
                 } catch (...) {
                     helperFailure = std::current_exception();
                 }
             });
         } catch (const std::system_error&) {
-            sizes[sizes.size() - 1] = measurePixelData(image, candidates.back());
+            sizes[sizes.size() - 1] = measurePixelData(image, candidates.back(), options);
         }
-        sizes[sizes.size() - 2] = measurePixelData(image, candidates[candidates.size() - 2]);
+        sizes[sizes.size() - 2] =
+            measurePixelData(image, candidates[candidates.size() - 2], options);
         if (helper.joinable()) {
             helper.join();
         }
@@ -342,7 +362,7 @@ std::vector<std::uint8_t> encodePcxRgb(const RgbImage& image, const PcxEncodeOpt
         for (std::uint8_t* const planeRow : {red, green, blue}) {
             std::fill(planeRow + width, planeRow + bytesPerLine, planeRow[width - 1]);
         }
-        detail::appendRleScanline(out, scanline);
+        appendScanline(out, scanline, options);
     }
     return out;
 }

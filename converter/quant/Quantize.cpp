@@ -49,6 +49,13 @@ quant::ChannelWeights mappingWeights(std::size_t limit, bool mostlyDark, bool di
     return weighted ? kPhotoChannelWeights : quant::ChannelWeights{};
 }
 
+Dithering ditheringOf(const QuantizeOptions& options) {
+    if (!options.dither) {
+        return Dithering::None;
+    }
+    return options.ordered ? Dithering::Pattern : Dithering::FineDots;
+}
+
 double bytePriceShare(const QuantizeOptions& options, std::size_t paletteSize) {
     return options.keepRuns ? quant::bytePriceShareFor(paletteSize) : 0.0;
 }
@@ -99,7 +106,7 @@ IndexedImage reduceByCellMeans(const RgbImage& image, std::size_t limit,
     }
     const double share =
         bytePriceShare(options, palette.size()) * (darkField ? quant::kDarkFieldPriceScale : 1.0);
-    return quant::remapImage(image, palette, options.dither, share, team, mappedBy);
+    return quant::remapImage(image, palette, ditheringOf(options), share, team, mappedBy);
 }
 
 // Route 2, most photographs: the palette search ends knowing, for nearly every colour, which
@@ -119,9 +126,9 @@ IndexedImage mapThroughHistogram(const RgbImage& image, const ColorHistogram& hi
 
 // Route 3, everything else (the image's own colours when few enough, a coarse histogram,
 // dithering): the stages as the public header offers them, each pixel searched for its entry.
-IndexedImage mapEveryPixel(const RgbImage& image, const quant::PaletteChoice& choice, bool dither,
-                           double bytePriceShare, quant::WorkerTeam& team) {
-    return quant::remapImage(image, choice.palette, dither, bytePriceShare, team);
+IndexedImage mapEveryPixel(const RgbImage& image, const quant::PaletteChoice& choice,
+                           Dithering dithering, double bytePriceShare, quant::WorkerTeam& team) {
+    return quant::remapImage(image, choice.palette, dithering, bytePriceShare, team);
 }
 
 } // namespace
@@ -145,7 +152,8 @@ IndexedImage remapImage(const RgbImage& image, const std::vector<Rgb>& palette, 
         return {};
     }
     quant::WorkerTeam team(threads);
-    return quant::remapImage(image, palette, dither, 0.0, team);
+    return quant::remapImage(image, palette, dither ? Dithering::FineDots : Dithering::None, 0.0,
+                             team);
 }
 
 IndexedImage quantize(const RgbImage& image, const QuantizeOptions& options) {
@@ -172,7 +180,7 @@ IndexedImage quantize(const RgbImage& image, const QuantizeOptions& options) {
     if (!options.dither && searchedExactColours) {
         return mapThroughHistogram(image, histogram, colourOfPixel, std::move(choice), share, team);
     }
-    return mapEveryPixel(image, choice, options.dither, share, team);
+    return mapEveryPixel(image, choice, ditheringOf(options), share, team);
 }
 
 } // namespace nconv

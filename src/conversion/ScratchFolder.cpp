@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cerrno>
 
 namespace Conversion {
 
@@ -78,10 +79,13 @@ QString makeOwnFolder(const QString& parent, Platform::FolderLock& lock, QString
         }
         made.setAutoRemove(false);
         lock = Platform::FolderLock::hold(made.path());
+        // errno still holds the failed call's reason: nothing since has failed.
         if (!lock.held()) {
-            reason = QStringLiteral("the folder could not be locked");
+            reason =
+                QStringLiteral("the folder could not be locked: %1").arg(qt_error_string(errno));
         } else if (!lock.writeNewFile(kMarkName, kMark)) {
-            reason = QStringLiteral("the folder could not be marked as ours");
+            reason = QStringLiteral("the folder could not be marked as ours: %1")
+                         .arg(qt_error_string(errno));
         } else {
             return QDir::cleanPath(made.path());
         }

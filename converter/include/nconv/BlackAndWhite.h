@@ -2,6 +2,7 @@
 // at the level that best separates the picture or with error diffusion.
 #pragma once
 
+#include "nconv/Dithering.h"
 #include "nconv/Image.h"
 
 #include <array>
@@ -27,11 +28,13 @@ using LightnessHistogram = std::array<std::uint64_t, 256>;
 [[nodiscard]] std::uint8_t separatingLevel(const LightnessHistogram& histogram);
 
 /// image with every pixel black (index 0) or white (index 1); the palette is always those two
-/// colours in that order. Without dither the split is separatingLevel of the picture's
-/// lightness; with dither the lightness error of each pixel is spread to its unvisited
-/// neighbours. Deterministic. An image whose pixel buffer does not hold width * height RGB
-/// pixels gives an empty result.
-[[nodiscard]] IndexedImage toBlackAndWhite(const RgbImage& image, bool dither);
+/// colours in that order. Without dithering the split is separatingLevel of the picture's
+/// lightness. Fine dots spread each pixel's lightness error to its unvisited neighbours of
+/// similar lightness, so every tone keeps its mean and no dot crosses an edge; the pattern sets
+/// each pixel against its place in an 8 x 8 threshold matrix. Either way pure black and pure
+/// white stay solid. Deterministic. An image whose pixel buffer does not hold width * height
+/// RGB pixels gives an empty result.
+[[nodiscard]] IndexedImage toBlackAndWhite(const RgbImage& image, Dithering dithering);
 
 /// True when file, which decoded to decoded, is already a black-and-white copy in the one form
 /// every common reader takes alike: version 5, run-length encoded, 1 bit x 1 plane with header

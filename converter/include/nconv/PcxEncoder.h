@@ -18,6 +18,9 @@ inline constexpr std::uint32_t kMaxWriteDimension = 32768;
 struct PcxEncodeOptions {
     std::uint16_t hDpi = 72;
     std::uint16_t vDpi = 72;
+    /// Off: the pixels as they are, header encoding 0, for printers that refuse run-length
+    /// coding. Fewer readers take such files (see the README).
+    bool runLength = true;
 };
 
 /// Encodes image in whichever of the widely readable layouts (1 bit x 2 planes for up to 4

@@ -27,6 +27,9 @@ struct QuantizeOptions {
     /// the image keeps its exact colours, nor to palettes of more than 128 colours, where it
     /// saved little and cost much time.
     bool keepRuns = true;
+    /// With dither: an 8 x 8 threshold pattern instead of error diffusion, which keeps more of
+    /// the runs.
+    bool ordered = false;
 };
 
 /// Reduces image to at most options.maxColors colours. An image that already has that few

@@ -37,7 +37,8 @@ inline constexpr std::size_t kLongestFileName = 255;
 #endif
         name.resize(cut);
     }
-    Text full(1, static_cast<typename Text::value_type>('.'));
+    Text full;
+    full.push_back('.');
     full += name;
     full += tail;
     return target.parent_path() / std::filesystem::path(full);

@@ -4,6 +4,7 @@
 
 #include "mapping/Dither.h"
 #include "mapping/NearestMapping.h"
+#include "mapping/OrderedDither.h"
 #include "mapping/SmallPaletteMapping.h"
 #include "mapping/UnusedEntries.h"
 #include "nearest/NearestEntryFinder.h"
@@ -50,7 +51,7 @@ IndexedImage planEveryRow(const RgbImage& image, std::vector<Rgb> palette, std::
 
 } // namespace
 
-IndexedImage remapImage(const RgbImage& image, const std::vector<Rgb>& palette, bool dither,
+IndexedImage remapImage(const RgbImage& image, const std::vector<Rgb>& palette, Dithering dithering,
                         double bytePriceShare, WorkerTeam& team, ChannelWeights weights) {
     std::vector<Rgb> entries = palette;
     if (entries.empty()) {
@@ -60,9 +61,13 @@ IndexedImage remapImage(const RgbImage& image, const std::vector<Rgb>& palette, 
         entries.resize(256);
     }
     std::vector<std::uint8_t> indices(image.pixels.size() / 3);
-    if (dither) {
+    if (dithering != Dithering::None) {
         const NearestEntryFinder finder(entries, team);
-        remapDithered(image, entries, finder, indices);
+        if (dithering == Dithering::Pattern) {
+            remapOrdered(image, entries, finder, indices);
+        } else {
+            remapDithered(image, entries, finder, indices);
+        }
         IndexedImage out = indexedImage(image, std::move(entries), std::move(indices));
         dropUnusedEntries(out, team);
         return out;

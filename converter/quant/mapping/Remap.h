@@ -2,6 +2,7 @@
 // for cheaper runs; or, when dithering, error diffusion instead.
 #pragma once
 
+#include "nconv/Dithering.h"
 #include "nconv/Image.h"
 #include "nearest/PaddedPalette.h"
 #include "workers/WorkerTeam.h"
@@ -18,7 +19,7 @@ namespace nconv::quant {
 /// Without dithering, a palette of at most PaddedPalette::kMaxSize entries is measured by
 /// weights, error and price alike; larger or dithered ones by the plain squared distance.
 [[nodiscard]] IndexedImage remapImage(const RgbImage& image, const std::vector<Rgb>& palette,
-                                      bool dither, double bytePriceShare, WorkerTeam& team,
+                                      Dithering dithering, double bytePriceShare, WorkerTeam& team,
                                       ChannelWeights weights = {});
 
 /// The end of remapImage for a nearest mapping found elsewhere: nearest holds every pixel's

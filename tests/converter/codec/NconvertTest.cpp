@@ -138,7 +138,9 @@ TEST_F(Nconvert, FailsWithOneLineAndNoOutput) {
         {"too few colours", {"-colors", "1", "-o", out, in}, in},
         {"too many colours", {"-colors", "257", "-o", out, in}, in},
         {"colours not a number", {"-colors", "16x", "-o", out, in}, in},
-        {"other compression", {"-colors", "16", "-c", "0", "-o", out, in}, in},
+        {"other compression", {"-colors", "16", "-c", "2", "-o", out, in}, in},
+        {"two kinds of dithering", {"-dither", "-ordered", "-o", out, in}, in},
+        {"no byte cap", {"-max-bytes", "0", "-o", out, in}, in},
         {"black and white with 16 colours", {"-bw", "-colors", "16", "-o", out, in}, in},
         {"unknown option", {"-colors", "16", "-q", "-o", out, in}, in},
         {"no threads", {"-threads", "0", "-o", out, in}, in},
@@ -241,6 +243,109 @@ TEST_F(Nconvert, KeepsTheSourceBytesWhenTheyAreSmaller) {
     writeFile(wide, wideBytes);
     ASSERT_EQ(run({"-colors", "256", "-o", output.string(), wide.string()}).exitCode, 0);
     EXPECT_LT(fs::file_size(output), wideBytes.size());
+}
+
+} // namespace
+
+namespace {
+
+// A noisy photograph-like picture: dithered copies of it are clearly larger than plain ones.
+Bytes noisyPhotoFile() {
+    nconv::RgbImage photo{160, 96, {}};
+    std::uint32_t state = 12345;
+    for (std::uint32_t y = 0; y < photo.height; ++y) {
+        for (std::uint32_t x = 0; x < photo.width; ++x) {
+            state = state * 1103515245u + 12345u;
+            const int noise = static_cast<int>((state >> 16) % 24);
+            photo.pixels.insert(photo.pixels.end(), {static_cast<std::uint8_t>(x + noise),
+                                                     static_cast<std::uint8_t>(y * 2 + noise),
+                                                     static_cast<std::uint8_t>(200 - x / 2)});
+        }
+    }
+    return nconv::encodePcxRgb(photo);
+}
+
+TEST_F(Nconvert, ByteCapKeepsTheLeastLossySettingsThatFit) {
+    const fs::path input = m_dir.path() / "noisy.pcx";
+    writeFile(input, noisyPhotoFile());
+    const fs::path output = m_dir.path() / "out.pcx";
+    const auto convert = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.end(), {"-o", output.string(), input.string()});
+        ProgramRun result = run(arguments);
+        std::optional<Bytes> written = readFile(output);
+        fs::remove(output);
+        return std::pair{result, written};
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> asked;
+        /// The settings a cap may fall back to, least loss first (the asked ones first).
+        std::vector<std::vector<std::string>> levers;
+    };
+    const Case cases[] = {
+        {"colours, fine dots",
+         {"-colors", "16", "-dither"},
+         {{"-colors", "16", "-dither"},
+          {"-colors", "16", "-ordered"},
+          {"-colors", "16"},
+          {"-colors", "8"},
+          {"-colors", "4"},
+          {"-colors", "2"}}},
+        {"black and white, fine dots",
+         {"-bw", "-dither"},
+         {{"-bw", "-dither"}, {"-bw", "-ordered"}, {"-bw"}}},
+        {"uncompressed colours, pattern",
+         {"-colors", "4", "-ordered", "-c", "0"},
+         {{"-colors", "4", "-ordered", "-c", "0"},
+          {"-colors", "4", "-c", "0"},
+          {"-colors", "2", "-c", "0"}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Bytes> uncapped;
+        for (const auto& lever : c.levers) {
+            const auto [result, written] = convert(lever);
+            ASSERT_EQ(result.exitCode, 0) << c.name << ": " << result.err;
+            uncapped.push_back(written.value_or(Bytes{}));
+        }
+        std::set<std::size_t> caps;
+        for (const Bytes& copy : uncapped) {
+            caps.insert({copy.size(), copy.size() - 1});
+        }
+        std::size_t smallest = SIZE_MAX;
+        for (const Bytes& copy : uncapped) {
+            smallest = std::min(smallest, copy.size());
+        }
+        for (const std::size_t cap : caps) {
+            std::vector<std::string> arguments = c.asked;
+            arguments.insert(arguments.end(), {"-max-bytes", std::to_string(cap)});
+            const auto [result, written] = convert(arguments);
+            const auto fits = std::find_if(uncapped.begin(), uncapped.end(),
+                                           [cap](const Bytes& copy) { return copy.size() <= cap; });
+            if (fits == uncapped.end()) {
+                EXPECT_EQ(result.exitCode, 3) << c.name << ", cap " << cap;
+                EXPECT_FALSE(written.has_value()) << c.name << ", cap " << cap;
+                EXPECT_NE(result.err.find(utf8(input)), std::string::npos) << result.err;
+                EXPECT_NE(result.err.find("does not fit in "), std::string::npos) << result.err;
+                EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+                continue;
+            }
+            ASSERT_EQ(result.exitCode, 0) << c.name << ", cap " << cap << ": " << result.err;
+            EXPECT_EQ(written, *fits)
+                << c.name << ", cap " << cap << ": not lever " << fits - uncapped.begin();
+            EXPECT_LE(written.value_or(Bytes{}).size(), cap) << c.name;
+        }
+    }
+    // Nothing fits: the line names the cap with thousands marked, and the smallest size reached
+    // and how (uncompressed, 4 and 2 colours take the same two bit planes: the less lossy is
+    // named), and nothing is written.
+    const auto [result, written] = convert({"-colors", "16", "-c", "0", "-max-bytes", "1000"});
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_FALSE(written.has_value());
+    EXPECT_NE(result.err.find(": does not fit in 1,000 bytes: smallest 3,968 bytes at 4 colours "
+                              "without dithering\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(folderContents(m_dir.path()), (std::vector<std::string>{"in put.pcx", "noisy.pcx"}));
 }
 
 } // namespace

@@ -18,6 +18,7 @@ struct Written {
     fs::path path;
     Bytes expectedRgb;
     bool oneBit = false;
+    bool raw = false; ///< header encoding 0, which netpbm and Pillow do not read
 };
 
 std::string layoutName(PcxLayout layout) {
@@ -31,8 +32,10 @@ TEST(PcxEncoder, OutputReadsBackExactlyInEveryReferenceDecoder) {
         ASSERT_FALSE(bytes.empty()) << name;
         const fs::path path = dir.path() / (name + ".pcx");
         writeFile(path, bytes);
-        written.push_back({name, path, rgb, bytes[3] == 1 && bytes[65] == 1});
+        written.push_back({name, path, rgb, bytes[3] == 1 && bytes[65] == 1, bytes[2] == 0});
     };
+    nconv::PcxEncodeOptions raw;
+    raw.runLength = false;
     for (const unsigned colours : {1u, 2u, 4u, 5u, 16u, 17u, 256u}) {
         for (const std::uint32_t width : {1u, 7u, 8u, 9u, 17u, 65u, 130u}) {
             for (const std::uint32_t height : {1u, 2u}) {
@@ -46,8 +49,12 @@ TEST(PcxEncoder, OutputReadsBackExactlyInEveryReferenceDecoder) {
                     add(base + "_bw", nconv::encodePcxBlackAndWhite(blackAndWhite),
                         toRgb(blackAndWhite));
                     ASSERT_TRUE(written.back().oneBit);
+                    add(base + "_bw_raw", nconv::encodePcxBlackAndWhite(blackAndWhite, raw),
+                        toRgb(blackAndWhite));
                 }
                 add(base + "_best", nconv::encodePcx(image), rgb);
+                add(base + "_raw", nconv::encodePcx(image, raw), rgb);
+                ASSERT_TRUE(written.back().raw);
                 // Every widely readable layout that can hold the colours, palette order as is.
                 for (const PcxLayout layout :
                      {nconv::kLayout1x2, nconv::kLayout1x4, nconv::kLayout8x1}) {
@@ -64,6 +71,7 @@ TEST(PcxEncoder, OutputReadsBackExactlyInEveryReferenceDecoder) {
         photo.pixels.push_back(static_cast<std::uint8_t>(i < 40 ? 200 : i * 13));
     }
     add("rgb_9x3", nconv::encodePcxRgb(photo), photo.pixels);
+    add("rgb_9x3_raw", nconv::encodePcxRgb(photo, raw), photo.pixels);
 
     std::vector<fs::path> paths;
     for (const Written& w : written) {
@@ -75,8 +83,12 @@ TEST(PcxEncoder, OutputReadsBackExactlyInEveryReferenceDecoder) {
     for (std::size_t i = 0; i < written.size(); ++i) {
         const ReferenceDecodes& d = (*decodes)[i];
         const Written& w = written[i];
-        EXPECT_EQ(d.pillow, w.expectedRgb) << w.name << " in Pillow";
-        EXPECT_EQ(d.netpbm, w.expectedRgb) << w.name << " in netpbm";
+        // Uncompressed files are refused by netpbm and decoded as run-length data by Pillow
+        // (the README says so); the Magicks read them as they read the others.
+        if (!w.raw) {
+            EXPECT_EQ(d.pillow, w.expectedRgb) << w.name << " in Pillow";
+            EXPECT_EQ(d.netpbm, w.expectedRgb) << w.name << " in netpbm";
+        }
         EXPECT_EQ(d.graphicsMagick, w.expectedRgb) << w.name << " in GraphicsMagick";
         // ImageMagick reads every 1-bit file with the bits the other way round (and writes them
         // so); black and white the right way round everywhere else is the better choice.

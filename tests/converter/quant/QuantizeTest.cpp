@@ -85,14 +85,28 @@ TEST(Quantize, KeepsExactColoursWhenFewEnough) {
         });
         const std::size_t expected = std::min<std::size_t>(distinctColors(image).size(),
                                                            static_cast<std::size_t>(c.distinct));
-        const IndexedImage out = quantize(image, {c.maxColors, false, 1});
-        expectWellFormed(out, image, static_cast<std::size_t>(c.maxColors));
-        EXPECT_EQ(out.palette.size(), expected);
-        const auto error = measureError(image, out);
-        ASSERT_TRUE(error.has_value());
-        EXPECT_EQ(error->meanSquaredError, 0.0);
-        EXPECT_TRUE(std::isinf(error->psnr));
+        // Dithering, by fine dots or by a pattern, has nothing to spread.
+        for (const auto& [dither, ordered] :
+             {std::pair{false, false}, std::pair{true, false}, std::pair{true, true}}) {
+            SCOPED_TRACE(testing::Message() << "dither=" << dither << " ordered=" << ordered);
+            const IndexedImage out = quantize(image, {c.maxColors, dither, 1, true, ordered});
+            expectWellFormed(out, image, static_cast<std::size_t>(c.maxColors));
+            EXPECT_EQ(out.palette.size(), expected);
+            const auto error = measureError(image, out);
+            ASSERT_TRUE(error.has_value());
+            EXPECT_EQ(error->meanSquaredError, 0.0);
+            EXPECT_TRUE(std::isinf(error->psnr));
+        }
     }
+    // Uneven steps: a pattern as wide as the usual step would mix the two close dark greys.
+    const RgbImage steps = makeImage(32, 8, [](std::uint32_t x, std::uint32_t) {
+        constexpr std::uint8_t kGreys[] = {0, 16, 128, 255};
+        const std::uint8_t v = kGreys[x / 8];
+        return Rgb{v, v, v};
+    });
+    const auto error = measureError(steps, quantize(steps, {4, true, 1, true, true}));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->meanSquaredError, 0.0) << "pattern";
 }
 
 TEST(Quantize, ReducesManyColoursToAtMostN) {
@@ -103,11 +117,14 @@ TEST(Quantize, ReducesManyColoursToAtMostN) {
         int maxColors;
         bool dither;
         double minPsnr;
+        bool ordered = false;
     };
-    for (const Case c : {Case{2, false, 12.1}, Case{4, false, 15.3}, Case{16, false, 21.0},
-                         Case{256, false, 32.1}, Case{16, true, 18.1}}) {
-        SCOPED_TRACE(testing::Message() << "N=" << c.maxColors << " dither=" << c.dither);
-        const IndexedImage out = quantize(image, {c.maxColors, c.dither, 2});
+    for (const Case c :
+         {Case{2, false, 12.1}, Case{4, false, 15.3}, Case{16, false, 21.0}, Case{256, false, 32.1},
+          Case{16, true, 18.1}, Case{16, true, 20.6, true}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "N=" << c.maxColors << " dither=" << c.dither << " ordered=" << c.ordered);
+        const IndexedImage out = quantize(image, {c.maxColors, c.dither, 2, true, c.ordered});
         expectWellFormed(out, image, static_cast<std::size_t>(c.maxColors));
         const auto error = measureError(image, out);
         ASSERT_TRUE(error.has_value());
