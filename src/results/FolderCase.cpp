@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <memory>
 #include <optional>
 
 namespace Results {
@@ -55,6 +56,20 @@ std::optional<bool> sameEntryByOtherCase(const QDir& folder, const QString& name
 }
 
 } // namespace
+
+OutputPlan::CaseRule folderCaseOnce() {
+    // A kept tree of thousands of new folders all lies in folders that exist already: an empty
+    // output folder is probed with one file, not one per folder.
+    auto known = std::make_shared<QHash<QString, bool>>();
+    return [known](const QString& folder) {
+        const QString existing = existingFolder(folder);
+        auto found = known->constFind(existing);
+        if (found == known->constEnd()) {
+            found = known->insert(existing, folderIgnoresCase(existing));
+        }
+        return *found;
+    };
+}
 
 bool folderIgnoresCase(const QString& folder) {
     const QString existing = existingFolder(folder);

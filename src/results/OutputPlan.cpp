@@ -61,9 +61,9 @@ PlannedCopy OutputPlan::plan(const QString& source, const QString& base, bool ta
 }
 
 std::vector<PlannedCopy> planSave(const Conversion::RunTable& run, const QString& outputFolder,
-                                  const SaveOptions& options,
-                                  const OutputPlan::CaseRule& ignoresCase) {
-    OutputPlan plan(outputFolder, options.keepTree, ignoresCase);
+                                  const SaveOptions& options, OutputPlan::CaseRule ignoresCase) {
+    OutputPlan plan(outputFolder, options.keepTree,
+                    ignoresCase ? std::move(ignoresCase) : folderCaseOnce());
     std::vector<PlannedCopy> copies;
     copies.reserve(static_cast<std::size_t>(run.size()));
     for (int i = 0; i < run.size(); ++i) {

@@ -67,12 +67,16 @@ private:
 /// Whether folder (or the nearest one above it that exists) ignores letter case, probed on the
 /// folder itself.
 [[nodiscard]] bool folderIgnoresCase(const QString& folder);
+/// folderIgnoresCase, asked once per existing folder however many folders of a save lie below it.
+[[nodiscard]] OutputPlan::CaseRule folderCaseOnce();
 
 /// Every record's copy for a save into outputFolder by options, in the table's order: a later copy
-/// never takes an earlier one's name, and only rows that have a copy to save take a name.
-[[nodiscard]] std::vector<PlannedCopy>
-planSave(const Conversion::RunTable& run, const QString& outputFolder, const SaveOptions& options,
-         const OutputPlan::CaseRule& ignoresCase = folderIgnoresCase);
+/// never takes an earlier one's name, and only rows that have a copy to save take a name. Letter
+/// case is probed on the folders (folderCaseOnce) unless ignoresCase is given.
+[[nodiscard]] std::vector<PlannedCopy> planSave(const Conversion::RunTable& run,
+                                                const QString& outputFolder,
+                                                const SaveOptions& options,
+                                                OutputPlan::CaseRule ignoresCase = {});
 
 /// Makes the folders a save's copies go into (through Platform::makeSubfolders, so a link on the
 /// way is never followed), each once per save.
