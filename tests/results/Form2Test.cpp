@@ -671,7 +671,10 @@ private slots:
         QVERIFY(QFileInfo::exists(r.results.mColFiles().first()));
     }
 
-    void threeFilesRunSavedAndLeftWithTheRealConverter() {
+    // As a new user would: a game's data folder with one name in two of its sub-folders, added
+    // by the folder search, reduced at 16 colours by the real converter, saved with its tree kept
+    // and then flat.
+    void aGameFolderRunSavedWithItsTreeAndFlatWithTheRealConverter() {
         REQUIRE_END_TO_END();
         TestServices t;
         TimeOfDayRandom clock;
@@ -680,44 +683,58 @@ private slots:
         Form1 form(services);
         form.Form_Load();
         form.show();
+        const QString game = t.root.filePath(QStringLiteral("My Pictures/game"));
         const QStringList corpus = {QStringLiteral("photos-pcx8/kodim23.pcx"),
                                     QStringLiteral("pcx/generated/np_24bit.pcx"),
                                     QStringLiteral("pcx/generated/pil_modeP256.pcx")};
-        QStringList names;
-        for (const QString& file : corpus) {
-            const QString source =
-                t.root.filePath(QStringLiteral("My Pictures/") + QFileInfo(file).fileName());
-            QDir().mkpath(QFileInfo(source).absolutePath());
-            QVERIFY(QFile::copy(ConverterFixtures::corpusFile(file), source));
-            form.AppendEntry(source);
-            names.append(QFileInfo(source).completeBaseName() + QStringLiteral("-reduced.pcx"));
+        const QStringList placed = {QStringLiteral("menu/title.pcx"),
+                                    QStringLiteral("intro/title.pcx"), QStringLiteral("logo.pcx")};
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(QDir().mkpath(QFileInfo(game + QLatin1Char('/') + placed[i]).path()));
+            QVERIFY(QFile::copy(ConverterFixtures::corpusFile(corpus[i]),
+                                game + QLatin1Char('/') + placed[i]));
         }
-        const QString out = t.root.filePath(QStringLiteral("Reduced copies"));
-        QDir().mkpath(out);
-        form.Combo1->setCurrentText(QStringLiteral("8 colors"));
+        t.dialogs.inputs.enqueue(QStringLiteral("pcx"));
+        t.dialogs.folders.enqueue(game);
+        form.PushButton3_Click();
+        QCOMPARE(form.EntryCount(), 3);
+        form.Combo1->setCurrentText(QStringLiteral("16 colors"));
         QSignalSpy ended(&form, &Form1::runEnded);
         form.PushButton2_Click();
         QVERIFY(ended.wait(60000));
         Form2& results = form.form2();
         QVERIFY(results.isVisible());
-        for (int row = 0; row < 3; ++row) {
-            QVERIFY(results.ListView1->topLevelItem(row)->text(2) !=
-                    QLatin1String("Fail to reduce"));
-        }
 
-        t.dialogs.folders.enqueue(out);
+        Results::SaveOptions keepTree;
+        keepTree.keepTree = true;
+        Results::writeSaveOptions(*t.settings, keepTree);
+        const QString tree = t.root.filePath(QStringLiteral("Reduced copies"));
+        const QString flat = t.root.filePath(QStringLiteral("Flat"));
+        QDir().mkpath(tree);
+        QDir().mkpath(flat);
+        t.dialogs.folders.enqueue(tree);
         results.PushButton7_Click();
         results.PushButton6_Click();
-        QCOMPARE(t.dialogs.messages(), QStringList{done(3)});
+        Results::writeSaveOptions(*t.settings, Results::SaveOptions{});
+        results.Text1->setText(flat);
+        results.PushButton6_Click();
+        QCOMPARE(t.dialogs.messages(), (QStringList{done(3), done(3, 1)}));
         results.PushButton8_Click();
         QVERIFY(form.isVisible());
 
-        for (const QString& name : names) {
-            const QString saved = QDir(out).filePath(name);
-            const int colours = ConverterFixtures::pcxColourCount(saved);
-            QVERIFY2(colours >= 1 && colours <= 8,
-                     qPrintable(name + QLatin1Char(' ') + QString::number(colours)));
+        const QStringList saved = {tree + QStringLiteral("/game/logo-reduced.pcx"),
+                                   tree + QStringLiteral("/game/intro/title-reduced.pcx"),
+                                   tree + QStringLiteral("/game/menu/title-reduced.pcx"),
+                                   flat + QStringLiteral("/logo-reduced.pcx"),
+                                   flat + QStringLiteral("/title-reduced.pcx"),
+                                   flat + QStringLiteral("/title-reduced-2.pcx")};
+        for (const QString& copy : saved) {
+            const int colours = ConverterFixtures::pcxColourCount(copy);
+            QVERIFY2(colours >= 1 && colours <= 16,
+                     qPrintable(copy + QLatin1Char(' ') + QString::number(colours)));
         }
+        QCOMPARE(readFile(saved[1]), readFile(saved[4]));
+        QCOMPARE(readFile(saved[2]), readFile(saved[5]));
         QCOMPARE(
             QDir(t.tempFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList());
