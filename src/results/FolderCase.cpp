@@ -1,5 +1,5 @@
 // The letter-case probe: an existing entry looked up by its other-case spelling, or a probe file.
-#include "results/OutputPlan.h"
+#include "results/FolderCase.h"
 
 #include "results/FileIdentity.h"
 #include "results/SystemPath.h"
@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <memory>
 #include <optional>
@@ -57,7 +58,7 @@ std::optional<bool> sameEntryByOtherCase(const QDir& folder, const QString& name
 
 } // namespace
 
-OutputPlan::CaseRule folderCaseOnce() {
+CaseRule folderCaseOnce() {
     // A kept tree of thousands of new folders all lies in folders that exist already: an empty
     // output folder is probed with one file, not one per folder.
     auto known = std::make_shared<QHash<QString, bool>>();

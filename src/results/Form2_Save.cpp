@@ -4,8 +4,10 @@
 #include "results/Form2.h"
 
 #include "conversion/RunTable.h"
+#include "results/OutputFolders.h"
 #include "results/OutputPlan.h"
 #include "results/ReducedCopySaver.h"
+#include "results/SaveCounts.h"
 #include "results/SaveOptions.h"
 #include "shell/AppServices.h"
 #include "shell/Constants.h"

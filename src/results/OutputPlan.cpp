@@ -3,8 +3,6 @@
 
 #include "conversion/RunTable.h"
 #include "results/OutputName.h"
-#include "shell/GuardedHandler.h"
-#include "shell/Platform.h"
 
 namespace Results {
 
@@ -83,32 +81,6 @@ std::vector<PlannedCopy> planSave(const Conversion::RunTable& run, const QString
         copies.push_back(std::move(copy));
     }
     return copies;
-}
-
-void OutputFolders::make(const PlannedCopy& copy) {
-    if (copy.subfolders.isEmpty()) {
-        return;
-    }
-    const QString key = copy.subfolders.join(QLatin1Char('/'));
-    if (m_made.contains(key)) {
-        return;
-    }
-    const QString problem = Platform::makeSubfolders(m_output, copy.subfolders);
-    if (!problem.isEmpty()) {
-        throw Failure(problem);
-    }
-    m_made.insert(key);
-}
-
-QString doneText(const SaveCounts& counts) {
-    const QString written = counts.written == 1
-                                ? QStringLiteral("1 copy written")
-                                : QStringLiteral("%1 copies written").arg(counts.written);
-    return QStringLiteral("Done.\n\n%1, %2 numbered, %3 skipped (not smaller).\n\nOpen the "
-                          "output folder?")
-        .arg(written)
-        .arg(counts.numbered)
-        .arg(counts.skipped);
 }
 
 QString pathBelowBase(const QString& source, const QString& base, QChar separator) {

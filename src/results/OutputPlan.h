@@ -2,6 +2,7 @@
 // when the tree is kept, and under a name no earlier copy of the same save has taken.
 #pragma once
 
+#include "results/FolderCase.h"
 #include "results/SaveOptions.h"
 #include "shell/Main.h"
 
@@ -36,8 +37,7 @@ struct PlannedCopy {
 
 class OutputPlan {
 public:
-    /// Whether names in folder (which may not exist yet) are told apart only by letter case.
-    using CaseRule = std::function<bool(const QString& folder)>;
+    using CaseRule = Results::CaseRule;
 
     /// outputFolder: where the save goes. keepTree: a source from an added folder keeps its
     /// path below its base there.
@@ -64,12 +64,6 @@ private:
     QSet<QString> m_taken;
 };
 
-/// Whether folder (or the nearest one above it that exists) ignores letter case, probed on the
-/// folder itself.
-[[nodiscard]] bool folderIgnoresCase(const QString& folder);
-/// folderIgnoresCase, asked once per existing folder however many folders of a save lie below it.
-[[nodiscard]] OutputPlan::CaseRule folderCaseOnce();
-
 /// Every record's copy for a save into outputFolder by options, in the table's order: a later copy
 /// never takes an earlier one's name, and only rows that have a copy to save take a name. Letter
 /// case is probed on the folders (folderCaseOnce) unless ignoresCase is given.
@@ -77,29 +71,6 @@ private:
                                                 const QString& outputFolder,
                                                 const SaveOptions& options,
                                                 OutputPlan::CaseRule ignoresCase = {});
-
-/// Makes the folders a save's copies go into (through Platform::makeSubfolders, so a link on the
-/// way is never followed), each once per save.
-class OutputFolders {
-public:
-    explicit OutputFolders(QString outputFolder) : m_output(std::move(outputFolder)) {}
-    /// Throws Failure naming the folder and the reason when copy's folder cannot be made.
-    void make(const PlannedCopy& copy);
-
-private:
-    QString m_output;
-    QSet<QString> m_made;
-};
-
-/// What one save did, for its "Done." box.
-struct SaveCounts {
-    int written = 0;
-    int numbered = 0;
-    int skipped = 0;
-};
-
-/// "Done." and the counts, then the offer to open the output folder.
-[[nodiscard]] QString doneText(const SaveCounts& counts);
 
 /// The path of source below base ("game/menu/title.pcx" for "/data/game/menu/title.pcx" below
 /// "/data"), "" when source does not lie below base or the path would step out of it.

@@ -6,6 +6,7 @@
 #include "conversion/ScratchFolder.h"
 #include "results/Form2.h"
 #include "results/OutputPlan.h"
+#include "results/SaveCounts.h"
 #include "shell/Form1.h"
 
 #include <QCheckBox>

@@ -6,6 +6,7 @@
 #include "conversion/RunTable.h"
 #include "results/OutputName.h"
 #include "results/OutputPlan.h"
+#include "results/SaveCounts.h"
 #include "results/SaveOptions.h"
 #include "shell/Form1.h"
 #include "shell/QuitOnSignals.h"
