@@ -43,13 +43,19 @@ PlannedCopy OutputPlan::plan(const QString& source, const QString& base, bool ta
     // The whole path is compared, so "OUT/Game" and "OUT/game" are one folder where case is
     // ignored; the output folder's own part is the same for every copy.
     const bool folded = ignoresCase(folder);
-    for (int number = 1;; ++number) {
-        const QString candidate = number == 1 ? name : numberedName(name, number);
-        const QString destination = Main::JoinPath(folder, candidate, m_separator);
-        const QString key = folded ? destination.toCaseFolded() : destination;
+    const auto keyOf = [folded](const QString& path) {
+        return folded ? path.toCaseFolded() : path;
+    };
+    const QString first = Main::JoinPath(folder, name, m_separator);
+    int& next = m_nextNumber[keyOf(first)];
+    for (int number = next == 0 ? 1 : next;; ++number) {
+        const QString destination =
+            number == 1 ? first : Main::JoinPath(folder, numberedName(name, number), m_separator);
+        const QString key = keyOf(destination);
         if (!m_taken.contains(key)) {
             if (take) {
                 m_taken.insert(key);
+                next = number + 1;
             }
             copy.destination = destination;
             copy.numbered = number > 1;

@@ -62,6 +62,9 @@ private:
     QChar m_separator;
     QHash<QString, bool> m_caseOfFolder;
     QSet<QString> m_taken;
+    /// Per first-choice name, the number to try next: a thousand copies of one name cost a
+    /// thousand tries, not half a million.
+    QHash<QString, int> m_nextNumber;
 };
 
 /// Every record's copy for a save into outputFolder by options, in the table's order: a later copy
