@@ -5,8 +5,10 @@
 #   (b) the 48 corpus photographs (photos-pcx and photos-pcx8) at "256 colors".
 # For each: nconvert one file at a time (xargs -P 1), one per core (xargs -P cores: the limit),
 # and the application from "Start Reducing" to the results window shown (run_bench, in the real
-# windows under Xvfb), then "Save Results" beside cp of the same copies. Every copy the
-# application made is compared byte for byte with the converter's own before anything counts.
+# windows under Xvfb), then "Save Results" beside cp of the same copies; then the command line
+# (vantorel --reduce) from its start to its end, with the converter one per core once more right
+# after it. Every copy the application made is compared byte for byte with the converter's own
+# before anything counts.
 # Usage: bench/run/run.sh [BUILD-FOLDER, default build-bench-run: a Release build is made there]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -16,13 +18,14 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON \
         -DBUILD_TESTING=OFF > /dev/null
 fi
-cmake --build "$build" -j 2 --target nconvert run_bench > /dev/null
+cmake --build "$build" -j 2 --target nconvert run_bench vantorel > /dev/null
 nconvert="$(pwd)/$build/app/nconvert"
+vantorel="$(pwd)/$build/app/vantorel"
 bench="$(pwd)/$build/bench/run/run_bench"
 cores=$(nproc)
 work="${TMPDIR:-/tmp}/vantorel-run-bench"
 # The input files are kept for the next run (remove the folder to make them again).
-rm -rf "$work"/*/ref-* "$work"/*/app "$work"/*/saved "$work"/*/cp
+rm -rf "$work"/*/ref-* "$work"/*/app "$work"/*/saved "$work"/*/cp "$work"/*/cli
 if [ ! -f "$work/inputs-made" ]; then
     rm -rf "$work"
     mkdir -p "$work"
@@ -83,13 +86,29 @@ for row in "small 16 4" "photos 256 0"; do
     start=$(seconds)
     cp "$work/$set/ref-1"/* "$work/$set/cp/"
     result[$set.cp]=$(elapsed "$start" "$(seconds)")
+    # The command line, no display, every core; peak memory by time(1) in KiB.
+    start=$(seconds)
+    env -u DISPLAY /usr/bin/time -f %M -o "$work/$set/cli.kib" "$vantorel" --reduce \
+        --colors "$colours" --out "$work/$set/cli" "$work/$set/in" > /dev/null 2>&1 || true
+    result[$set.cli]=$(elapsed "$start" "$(seconds)")
+    result[$set.cli_mib]=$(echo "scale=1; $(tail -1 "$work/$set/cli.kib") / 1024" | bc)
+    rm -rf "$work/$set/ref-n"
+    result[$set.cores_after]=$(converter_alone "$set" "$colours" "$cores" "$work/$set/ref-n")
+    while IFS=$'\t' read -r source reference; do
+        name=$(basename "$source")
+        copy="$work/$set/cli/${name%.*}-reduced.${name##*.}"
+        if [ -f "$reference" ] && ! cmp -s "$reference" "$copy"; then
+            echo "$set: the command line's copy of $source is not the converter's own" >&2
+            exit 1
+        fi
+    done < "$work/$set/list"
 done
 
 ratio() { echo "scale=2; $1 / $2" | bc; }
 echo "machine: $cores cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
-echo "| set | files | reduced | converter one at a time s | one per core s | application s | app / one per core | aim s | app peak MiB | aim MiB | last file to results shown ms | longest event gap ms (idle) | save s | cp s | save / cp |"
-echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+echo "| set | files | reduced | converter one at a time s | one per core s | application s | app / one per core | aim s | app peak MiB | aim MiB | last file to results shown ms | longest event gap ms (idle) | save s | cp s | save / cp | command line s | one per core again s | command line / one per core (mean of both) | command line peak MiB | aim MiB |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
 for set in small photos; do
     files=${result[$set.files]}
     one=${result[$set.one]}
@@ -101,9 +120,13 @@ for set in small photos; do
         aim=$(echo "if ($one < $per) $one else $per" | bc) # no slower than the faster way
     fi
     memory_aim=$(echo "scale=1; 64 + $files / 1024" | bc)
-    printf '| %s | %s | %s | %.2f | %.2f | %.2f | %s | %.2f | %s | %s | %s | %s (%s) | %.2f | %.2f | %s |\n' \
+    per_mean=$(echo "scale=3; ($per + ${result[$set.cores_after]}) / 2" | bc)
+    cli_memory_aim=$(echo "scale=1; 48 + $files / 1024" | bc)
+    printf '| %s | %s | %s | %.2f | %.2f | %.2f | %s | %.2f | %s | %s | %s | %s (%s) | %.2f | %.2f | %s | %.2f | %.2f | %s | %s | %s |\n' \
         "$set" "$files" "${result[$set.reduced]}" "$one" "$per" "$app" "$(ratio "$app" "$per")" \
         "$aim" "${result[$set.peak_mib]}" "$memory_aim" "${result[$set.last_file_to_results_ms]}" \
         "${result[$set.largest_event_gap_ms]}" "${result[$set.idle_event_gap_ms]}" "${result[$set.save_s]}" "${result[$set.cp]}" \
-        "$(ratio "${result[$set.save_s]}" "${result[$set.cp]}")"
+        "$(ratio "${result[$set.save_s]}" "${result[$set.cp]}")" "${result[$set.cli]}" \
+        "${result[$set.cores_after]}" "$(ratio "${result[$set.cli]}" "$per_mean")" \
+        "${result[$set.cli_mib]}" "$cli_memory_aim"
 done

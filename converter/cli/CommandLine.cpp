@@ -33,6 +33,8 @@ bool parseByteCap(const std::string& text, std::uint64_t& bytes) {
 const char* usageText() {
     return "usage: nconvert [-colors N] [-bw] [-c 1|0] [-dither|-ordered] [-max-bytes B]\n"
            "                [-threads T] -o OUT.pcx IN.pcx\n"
+           "       nconvert -palette FILE [-reserve A-B]... [-transparent I] [-key R,G,B]\n"
+           "                [-c 1|0] [-dither] [-max-bytes B] [-threads T] -o OUT.pcx IN.pcx\n"
            "Writes IN with at most N palette colours (2 to 256, default 256) to OUT as a\n"
            "PCX file. Options may come in any order.\n"
            "  -colors N   largest number of colours in the output; -colors 2 picks the two\n"
@@ -54,11 +56,41 @@ const char* usageText() {
            "              pattern instead of fine dots, no dithering, then fewer colours\n"
            "              (halving, down to 2)\n"
            "  -threads T  use at most T threads, 1 to 256 (default: one per core)\n"
+           "  -palette FILE  write FILE's palette byte for byte and in its order (8 bits per\n"
+           "              pixel); each pixel takes the nearest entry it may, equal entries the\n"
+           "              lowest index. FILE is told by its content: JASC-PAL, GIMP palette,\n"
+           "              RIFF palette, 768-byte table (6-bit VGA values when none exceeds 63),\n"
+           "              772-byte colour table with its transparent index, PCX or BMP file.\n"
+           "              A source already on that palette keeps its indices. Not with\n"
+           "              -colors, -bw or -ordered; under -max-bytes the one step back is\n"
+           "              from -dither to none\n"
+           "  -reserve A-B  no pixel takes indices A to B (or A alone); may be repeated\n"
+           "  -transparent I  index I for pixels of a fourth plane at less than half opacity\n"
+           "              (and of the -key colour); no other pixel takes it\n"
+           "  -key R,G,B  pixels of exactly this colour take the transparent index\n"
            "  -o OUT      output file; its extension must be .pcx\n"
            "  --help      this text\n"
            "  --version   the program's version\n"
            "Exit code 0 when OUT was written; otherwise one line on stderr and no file at OUT\n"
-           "(exit code 3: no copy fits in B bytes).\n";
+           "(exit code 3: no copy fits in B bytes).\n"
+           "Examples, one per kind of palette FILE:\n"
+           "  # JASC-PAL text\n"
+           "  nconvert -palette level.pal -o out.pcx in.pcx\n"
+           "  # GIMP palette, dithered\n"
+           "  nconvert -palette sprites.gpl -dither -o out.pcx in.pcx\n"
+           "  # 772-byte colour table naming its transparent index; magenta goes there too\n"
+           "  nconvert -palette game.act -key 255,0,255 -o out.pcx in.pcx\n"
+           "  # 768-byte colour table of 8-bit values\n"
+           "  nconvert -palette colours.act -o out.pcx in.pcx\n"
+           "  # 768 bytes of 6-bit VGA values, index 0 for what is transparent\n"
+           "  nconvert -palette vga.dat -transparent 0 -o out.pcx in.pcx\n"
+           "  # RIFF palette\n"
+           "  nconvert -palette riff.pal -o out.pcx in.pcx\n"
+           "  # a PCX file's palette; 224 to 254 kept free, 255 transparent\n"
+           "  nconvert -palette colormap.pcx -reserve 224-254 -transparent 255 \\\n"
+           "      -o out.pcx in.pcx\n"
+           "  # a BMP file's colour table, index 0 kept free\n"
+           "  nconvert -palette tiles.bmp -reserve 0 -o out.pcx in.pcx\n";
 }
 
 bool hasPcxExtension(const std::string& path) {
@@ -79,7 +111,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     bool coloursGiven = false;
     bool optionsEnded = false;
     auto fail = [&error](std::string message) {
-        if (error.empty()) {
+        if (error.empty() && !message.empty()) {
             error = std::move(message);
         }
     };
@@ -103,13 +135,16 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         } else if (argument == "-bw") {
             parsed.request.blackAndWhite = true;
         } else if (argument != "-colors" && argument != "-c" && argument != "-o" &&
-                   argument != "-threads" && argument != "-max-bytes") {
+                   argument != "-threads" && argument != "-max-bytes" &&
+                   !isPaletteOption(argument)) {
             fail("unknown option " + argument);
         } else if (i + 1 == arguments.size()) {
             fail("option " + argument + " needs a value");
         } else {
             const std::string& value = arguments[++i];
-            if (argument == "-colors") {
+            if (isPaletteOption(argument)) {
+                fail(takePaletteOption(argument, value, parsed.request.palette));
+            } else if (argument == "-colors") {
                 if (!parseColours(value, parsed.request.colours)) {
                     fail("-colors takes a whole number from 2 to 256, not '" + value + "'");
                 }
@@ -135,6 +170,11 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (parsed.request.dither && parsed.request.ordered) {
         fail("-dither and -ordered are two kinds of dithering: choose one");
+    }
+    fail(checkPaletteOptions(parsed.request.palette));
+    if (parsed.request.palette.given() &&
+        (coloursGiven || parsed.request.blackAndWhite || parsed.request.ordered)) {
+        fail("-palette FILE sets the colours: it cannot go with -colors, -bw or -ordered");
     }
     if (parsed.request.blackAndWhite) {
         if (coloursGiven && parsed.request.colours != 2) {

@@ -1,6 +1,8 @@
 // The nconvert command line: options in any order, checked before any file is touched.
 #pragma once
 
+#include "PaletteOptions.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@ struct Request {
     std::uint64_t maxBytes = 0;
     /// Worker threads for the colour reduction; 0 (no -threads) means one per core.
     unsigned threads = 0;
+    PaletteOptions palette; ///< -palette FILE and its companions
     std::string input;
     std::string output;
 };

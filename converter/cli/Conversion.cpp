@@ -2,10 +2,12 @@
 #include "Conversion.h"
 
 #include "AtomicFile.h"
+#include "InputFile.h"
 #include "Platform.h"
 #include "nconv/BlackAndWhite.h"
 #include "nconv/ByteSource.h"
 #include "nconv/Dithering.h"
+#include "nconv/FixedPalette.h"
 #include "nconv/PcxDecoder.h"
 #include "nconv/PcxEncoder.h"
 #include "nconv/Quantize.h"
@@ -18,61 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-
-std::string checkInput(const fs::path& path, std::uintmax_t& size) {
-    std::error_code error;
-    if (!fs::is_regular_file(path, error)) {
-        return fs::exists(path, error) ? "input is not a file" : "input file does not exist";
-    }
-    size = fs::file_size(path, error);
-    if (error) {
-        return "cannot read the input file (" + error.message() + ")";
-    }
-    if (size > kMaxInputBytes) {
-        return "input file too large";
-    }
-    return {};
-}
-
-/// The input file, read a part at a time so that it is never held whole beside its pixels.
-class InputFile final : public nconv::ByteSource {
-public:
-    InputFile(const fs::path& path, std::uintmax_t size)
-        : m_in(path, std::ios::binary), m_size(size) {}
-
-    [[nodiscard]] bool isOpen() const { return m_in.is_open(); }
-    /// True once a read failed for another reason than the end of the file.
-    [[nodiscard]] bool failed() const { return m_failed; }
-
-    [[nodiscard]] std::uint64_t size() const override { return m_size; }
-
-    std::size_t read(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
-        m_in.clear();
-        m_in.seekg(static_cast<std::streamoff>(offset));
-        m_in.read(reinterpret_cast<char*>(buffer.data()),
-                  static_cast<std::streamsize>(buffer.size()));
-        m_failed = m_failed || m_in.bad();
-        return static_cast<std::size_t>(m_in.gcount());
-    }
-
-    /// The whole file as it is now; empty when it no longer has the size it had.
-    [[nodiscard]] Bytes readAll() {
-        Bytes bytes(m_size);
-        for (std::size_t filled = 0; filled < bytes.size();) {
-            const std::size_t got = read(filled, std::span(bytes).subspan(filled));
-            if (got == 0) {
-                return {};
-            }
-            filled += got;
-        }
-        return bytes;
-    }
-
-private:
-    std::ifstream m_in;
-    std::uint64_t m_size;
-    bool m_failed = false;
-};
 
 bool samePixels(const nconv::IndexedImage& a, const nconv::IndexedImage& b) {
     if (a.width != b.width || a.height != b.height || a.indices.size() != b.indices.size()) {
@@ -177,6 +124,65 @@ std::string describe(const Settings& settings, bool blackAndWhite) {
     return text;
 }
 
+// What a byte cap makes of the tries: the first that fits is written; when none does, the
+// message names the smallest and how it was made.
+class ByteCap {
+public:
+    explicit ByteCap(std::uint64_t cap) : m_cap(cap) {}
+
+    [[nodiscard]] bool fits(std::uint64_t size) const { return m_cap == 0 || size <= m_cap; }
+
+    void missed(std::uint64_t size, std::string how) {
+        if (m_how.empty() || size < m_smallest) {
+            m_smallest = size;
+            m_how = std::move(how);
+        }
+    }
+
+    [[nodiscard]] Outcome noneFits() const {
+        return {"does not fit in " + withThousands(m_cap) + " bytes: smallest " +
+                    withThousands(m_smallest) + " bytes " + m_how,
+                true};
+    }
+
+private:
+    std::uint64_t m_cap;
+    std::uint64_t m_smallest = 0;
+    std::string m_how;
+};
+
+// The output's form is settled by the palette: one byte per pixel and the palette as given, so
+// neither the layout search nor the source's own bytes come into it. Under a byte cap the one
+// step back the palette leaves is an undithered copy.
+Outcome convertToFixedPalette(nconv::DecodedPcx&& decoded, const Request& request,
+                              const fs::path& input, const fs::path& output) {
+    nconv::PcxEncodeOptions encodeOptions = optionsFrom(decoded.info);
+    encodeOptions.runLength = request.runLength;
+    std::vector<bool> tries{request.dither};
+    if (request.dither && request.maxBytes != 0) {
+        tries.push_back(false);
+    }
+    ByteCap cap(request.maxBytes);
+    for (std::size_t t = 0; t < tries.size(); ++t) {
+        const bool last = t + 1 == tries.size();
+        // The last try may use up the decoded image; an earlier one maps a copy.
+        nconv::DecodedPcx source = last ? std::move(decoded) : decoded;
+        const nconv::IndexedImage reduced = nconv::mapToFixedPalette(
+            std::move(source), request.palette.fixed, tries[t], request.threads);
+        if (const nconv::PcxError refused = nconv::checkEncodable(reduced);
+            refused != nconv::PcxError::None) {
+            return {std::string(nconv::pcxErrorMessage(refused))};
+        }
+        const Bytes encoded = nconv::encodePcxLayout(reduced, nconv::kLayout8x1, encodeOptions);
+        if (cap.fits(encoded.size())) {
+            return {writeFileAtomically(output, encoded, input)};
+        }
+        cap.missed(encoded.size(), "on the palette of " + request.palette.file +
+                                       (tries[t] ? " with fine dots" : " without dithering"));
+    }
+    return cap.noneFits();
+}
+
 } // namespace
 
 Outcome convert(const Request& request) {
@@ -205,6 +211,9 @@ Outcome convert(const Request& request) {
     if (!decoded.ok()) {
         return {std::string(nconv::pcxErrorMessage(decoded.error))};
     }
+    if (request.palette.given()) {
+        return convertToFixedPalette(std::move(decoded), request, input, output);
+    }
     // A black-and-white copy has one form only; any other source is re-encoded into it. Which
     // 1-bit sources have it is settled on their bytes, once they are wanted.
     const bool sourceMayStand =
@@ -217,8 +226,7 @@ Outcome convert(const Request& request) {
     decoded = {};
 
     const std::vector<Settings> tries = settingsToTry(request);
-    std::uint64_t smallest = 0;
-    Settings smallestAt;
+    ByteCap cap(request.maxBytes);
     for (std::size_t t = 0; t < tries.size(); ++t) {
         const nconv::IndexedImage reduced = reduce(rgb, request, tries[t]);
         // Frees the largest buffer before the encoder allocates its candidates, unless a
@@ -240,17 +248,12 @@ Outcome convert(const Request& request) {
                 encoded = std::move(own);
             }
         }
-        if (request.maxBytes == 0 || encoded.size() <= request.maxBytes) {
+        if (cap.fits(encoded.size())) {
             return {writeFileAtomically(output, encoded, input)};
         }
-        if (t == 0 || encoded.size() < smallest) {
-            smallest = encoded.size();
-            smallestAt = tries[t];
-        }
+        cap.missed(encoded.size(), describe(tries[t], request.blackAndWhite));
     }
-    return {"does not fit in " + withThousands(request.maxBytes) + " bytes: smallest " +
-                withThousands(smallest) + " bytes " + describe(smallestAt, request.blackAndWhite),
-            true};
+    return cap.noneFits();
 }
 
 } // namespace nconvert

@@ -54,9 +54,22 @@ int main(int argc, char** argv) {
     case nconvert::ParsedCommandLine::Action::Convert:
         break;
     }
+    nconvert::Request request = parsed.request;
+    std::string warning;
+    if (request.palette.given()) {
+        if (const std::string unusable = nconvert::loadPalette(request.palette, warning);
+            !unusable.empty()) {
+            report(request.input, unusable + " (see nconvert --help)");
+            return kExitUsage;
+        }
+    }
     try {
-        const nconvert::Outcome outcome = nconvert::convert(parsed.request);
+        const nconvert::Outcome outcome = nconvert::convert(request);
         if (outcome.failure.empty()) {
+            // Only after the output is written, so a failure stays a single line.
+            if (!warning.empty()) {
+                report(request.input, "warning: " + warning);
+            }
             return kExitWritten;
         }
         report(parsed.request.input, outcome.failure);

@@ -32,11 +32,10 @@ constexpr std::size_t kMostLaidOutByCount = 4;
 // The palette size whose candidates are judged by their colour error (fewer entries were not
 // measured).
 constexpr std::size_t kFewEntries = 4;
-// Small palettes of ordinary photographs are mapped with green counting most and blue least
+// Small palettes of ordinary photographs are mapped with the photo channel weights
 // (measured at 4 to 16 colours).
 constexpr std::size_t kFewestMappedByWeights = 4;
 constexpr std::size_t kMostMappedByWeights = 16;
-constexpr quant::ChannelWeights kPhotoChannelWeights{3, 4, 2};
 
 std::size_t paletteLimit(int maxColors) {
     return static_cast<std::size_t>(std::clamp(maxColors, kMinColors, kMaxColors));
@@ -46,7 +45,7 @@ std::size_t paletteLimit(int maxColors) {
 quant::ChannelWeights mappingWeights(std::size_t limit, bool mostlyDark, bool dither) {
     const bool weighted =
         !mostlyDark && !dither && limit >= kFewestMappedByWeights && limit <= kMostMappedByWeights;
-    return weighted ? kPhotoChannelWeights : quant::ChannelWeights{};
+    return weighted ? quant::kPhotoChannelWeights : quant::ChannelWeights{};
 }
 
 Dithering ditheringOf(const QuantizeOptions& options) {

@@ -307,18 +307,24 @@ void CompareWindow::refresh() {
     sourceCaption->setText(sourceTitle);
     sourceFacts->setText(sourceText);
     copyFacts->setText(copyText);
+    // A pane's painted message ("Not enough memory to show this picture.") is read out after
+    // the facts, since a screen reader cannot read paint.
+    const auto describe = [](PicturePane& pane, const QString& facts) {
+        pane.setAccessibleDescription(
+            pane.message().isEmpty() ? facts : facts + QLatin1Char(' ') + pane.message());
+    };
     sourcePane->setAccessibleName(tr("Source picture"));
-    sourcePane->setAccessibleDescription(sourceTitle + QStringLiteral(". ") + sourceText);
+    describe(*sourcePane, sourceTitle + QStringLiteral(". ") + sourceText);
     if (flip && m_holding) {
         copyCaption->setText(tr("Source: %1 (held)").arg(name));
         copyPane->setAccessibleName(tr("Source picture, shown while held"));
-        copyPane->setAccessibleDescription(sourceTitle + QStringLiteral(". ") + sourceText);
+        describe(*copyPane, sourceTitle + QStringLiteral(". ") + sourceText);
     } else {
         copyCaption->setText(
             flip ? tr("Reduced copy (hold Space or a mouse button to see the source)")
                  : tr("Reduced copy"));
         copyPane->setAccessibleName(tr("Reduced copy"));
-        copyPane->setAccessibleDescription(tr("Reduced copy. %1").arg(copyText));
+        describe(*copyPane, tr("Reduced copy. %1").arg(copyText));
     }
 
     sideBySideButton->setChecked(m_view == View::SideBySide);

@@ -2,6 +2,7 @@
 #include "conversion/ConverterProcesses.h"
 
 #include "conversion/Shell32.h"
+#include "shell/Platform.h"
 
 #include <QObject>
 #include <QProcess>
@@ -57,6 +58,8 @@ void ConverterProcesses::start(int key, const QString& commandLine) {
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     Shell32::ApplyWindowStyle(process, 0);
+    // The run ends its converters itself (a stop, a time-out, the program's end).
+    Platform::ownProcessGroup(process);
 
     // A process that prints without end can neither block on a full pipe nor fill the memory.
     QObject::connect(&process, &QProcess::readyReadStandardError, m_context.get(),

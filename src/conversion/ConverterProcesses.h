@@ -17,8 +17,9 @@ namespace Conversion {
 
 class ConverterProcesses {
 public:
-    /// key: the caller's number for the file; result: as Shell32::RunAndWait gives it (exit
-    /// code, start failure, kTimedOut, kStopped); errorOutput: the start of the error stream.
+    /// key: the caller's number for the file; result: the exit code, or one of Shell32's
+    /// results (start failure, kTimedOut, kStopped, ended by a signal); errorOutput: the start of
+    /// the error stream.
     using Ended = std::function<void(int key, qint32 result, const QByteArray& errorOutput)>;
 
     ConverterProcesses(std::chrono::milliseconds timeout, Ended onEnded);

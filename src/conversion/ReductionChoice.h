@@ -2,6 +2,9 @@
 // starts; the converter's arguments are built from it in one place (ConverterCommand.h).
 #pragma once
 
+#include <QtGlobal>
+#include <array>
+
 namespace Conversion {
 
 struct ReductionChoice {
@@ -14,6 +17,26 @@ struct ReductionChoice {
     /// Threads each converter may use ("-threads"); 0 leaves the converter's own default.
     int converterThreads = 0;
 };
+
+/// One entry of the colour list: its caption (translated where it is shown) and what it asks of
+/// the converter.
+struct ColourListEntry {
+    const char* caption;
+    int colours;
+    bool blackAndWhite;
+};
+
+/// The colour list, in the order the window offers it; the command line takes its counts.
+inline constexpr std::array<ColourListEntry, 8> kColourList = {{
+    {QT_TRANSLATE_NOOP("Form1", "256 colors"), 256, false},
+    {QT_TRANSLATE_NOOP("Form1", "128 colors"), 128, false},
+    {QT_TRANSLATE_NOOP("Form1", "64 colors"), 64, false},
+    {QT_TRANSLATE_NOOP("Form1", "32 colors"), 32, false},
+    {QT_TRANSLATE_NOOP("Form1", "16 colors"), 16, false},
+    {QT_TRANSLATE_NOOP("Form1", "8 colors"), 8, false},
+    {QT_TRANSLATE_NOOP("Form1", "4 colors"), 4, false},
+    {QT_TRANSLATE_NOOP("Form1", "2 colors (black and white)"), 2, true},
+}};
 
 /// The choice behind the colour list's entry at index: 0 "256 colors", 1 "128 colors", ...,
 /// 6 "4 colors", 7 "2 colors (black and white)". An index outside the list gives 256 colours,

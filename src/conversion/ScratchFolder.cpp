@@ -130,4 +130,15 @@ ScratchFolder::~ScratchFolder() {
     }
 }
 
+QStringList ScratchFolder::standardCandidates() {
+    const QString fromEnvironment =
+        qEnvironmentVariable(QDir::separator() == QLatin1Char('\\') ? "TEMP" : "TMPDIR");
+    QString temporary =
+        QDir::toNativeSeparators(fromEnvironment.isEmpty() ? QDir::tempPath() : fromEnvironment);
+    while (temporary.size() > 1 && temporary.endsWith(QDir::separator())) {
+        temporary.chop(1);
+    }
+    return {temporary, qEnvironmentVariable("XDG_RUNTIME_DIR")};
+}
+
 } // namespace Conversion

@@ -24,6 +24,11 @@ public:
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
+    /// Where the program's scratch folder is made: the temporary folder (TMPDIR, TEMP on
+    /// Windows, else the platform's), then the user's runtime folder (XDG_RUNTIME_DIR), which is
+    /// private by rule, for when the temporary folder cannot take one.
+    [[nodiscard]] static QStringList standardCandidates();
+
     /// The folder, with native separators; "" when none could be made.
     [[nodiscard]] QString path() const { return m_path; }
     /// When no folder could be made: each candidate tried and the system's reason, for a box.

@@ -21,8 +21,12 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace {
+
+// How long a change to the rows may wait to be shown with others.
+constexpr int kGatheringMs = 200;
 
 QString desktopFolder() {
     return QDir::toNativeSeparators(
@@ -31,9 +35,8 @@ QString desktopFolder() {
 
 } // namespace
 
-Form2::Form2(AppServices& services, Form1& mainWindow, QWidget* parent)
-    : QWidget(parent), m_services(services), m_mainWindow(mainWindow),
-      m_table(std::make_shared<Conversion::RunTable>()) {
+Form2::Form2(AppServices& services, QWidget* parent)
+    : QWidget(parent), m_services(services), m_table(std::make_shared<Conversion::RunTable>()) {
     buildControls();
 }
 
@@ -93,6 +96,9 @@ void Form2::buildControls() {
     WatchMouseMoves(ListView1, [this] { ListView1_MouseMove(); });
     WatchMouseMoves(Text1, [this] { Text1_MouseMove(); });
     setUpComparison();
+    m_gathering.setSingleShot(true);
+    m_gathering.setInterval(kGatheringMs);
+    connect(&m_gathering, &QTimer::timeout, this, [this] { ShowQueuedRecords(); });
 }
 
 void Form2::Form_Load() {
@@ -137,10 +143,30 @@ void Form2::showEvent(QShowEvent* event) {
 
 void Form2::SetRunTable(std::shared_ptr<const Conversion::RunTable> table) {
     m_table = table ? std::move(table) : std::make_shared<Conversion::RunTable>();
+    // What was queued belongs to the table before.
+    m_queued.clear();
+    m_gathering.stop();
 }
 
 QStringList Form2::mColFiles() const {
     return m_table->scratchPaths();
+}
+
+void Form2::QueueRecord(int record) {
+    m_queued.insert(record);
+    if (!m_gathering.isActive()) {
+        m_gathering.start();
+    }
+}
+
+void Form2::ShowQueuedRecords() {
+    m_gathering.stop();
+    QList<int> records = m_queued.values();
+    m_queued.clear();
+    std::sort(records.begin(), records.end());
+    for (const int record : std::as_const(records)) {
+        ShowRecord(record);
+    }
 }
 
 void Form2::ShowRecord(int record) {

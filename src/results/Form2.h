@@ -5,7 +5,9 @@
 
 #include "shell/PointerSetting.h"
 
+#include <QSet>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -13,7 +15,6 @@ namespace Conversion {
 class RunTable;
 }
 class CompareWindow;
-class Form1;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -26,7 +27,7 @@ class Form2 : public QWidget {
     Q_OBJECT
 
 public:
-    Form2(AppServices& services, Form1& mainWindow, QWidget* parent = nullptr);
+    explicit Form2(AppServices& services, QWidget* parent = nullptr);
     ~Form2() override;
 
     // Controls, named as on the window.
@@ -66,6 +67,11 @@ public:
     [[nodiscard]] const Conversion::RunTable& runTable() const { return *m_table; }
     /// Shows record i of the table in row i, adding the rows up to it that are not there yet.
     void ShowRecord(int record);
+    /// Shows record i at the next gathering, a few times a second: a run of thousands of files
+    /// neither lays the list out nor tells a screen reader of each change one by one.
+    void QueueRecord(int record);
+    /// Shows every queued record now.
+    void ShowQueuedRecords();
     /// mColFiles: the scratch path of every source of the last run, in list order (item i = row
     /// i); "" for a file whose turn never came.
     [[nodiscard]] QStringList mColFiles() const;
@@ -80,6 +86,10 @@ public:
     /// The comparison window, once a row has been compared.
     [[nodiscard]] CompareWindow* comparison() const { return m_comparison; }
 
+signals:
+    /// "< Back" has deleted the run's scratch files: the main window is to be shown again.
+    void backRequested();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     /// The run is over when its results are shown: its totals and the rows the save passes
@@ -93,8 +103,9 @@ private:
     void deleteScratchFiles();
 
     AppServices& m_services;
-    Form1& m_mainWindow;
     PointerSetting m_pointer{this};
     CompareWindow* m_comparison = nullptr; // a child window: closed and freed with this one
     std::shared_ptr<const Conversion::RunTable> m_table;
+    QSet<int> m_queued;
+    QTimer m_gathering;
 };

@@ -5,7 +5,6 @@
 #include "shell/AppServices.h"
 #include "shell/Constants.h"
 #include "shell/DialogErrorReporter.h"
-#include "shell/Form1.h"
 #include "shell/GuardedHandler.h"
 #include "shell/Main.h"
 
@@ -36,7 +35,7 @@ void Form2::PushButton8_Click() {
     }
     handler.step(108, [] { Main::ProcessEvents(); });
     handler.step(110, [] { Main::ProcessEvents(); });
-    handler.step(112, [&] { m_mainWindow.show(); });
+    handler.step(112, [&] { emit backRequested(); });
     handler.step(114, [&] { hide(); });
 }
 

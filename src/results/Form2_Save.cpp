@@ -1,13 +1,9 @@
-// Form2's output folder and "Save Results": each reduced scratch file of the run's table copied to
-// the place the output plan gives it; files a stop left unconverted, and copies the Options skip,
-// are passed over.
+// Form2's output folder and "Save Results": the run's copies saved through RunSave into the folder
+// in the box by the Options' save rules, each refused copy in its own error box; the "Done." box
+// counts them and offers the folder.
 #include "results/Form2.h"
 
-#include "conversion/RunTable.h"
-#include "results/OutputFolders.h"
-#include "results/OutputPlan.h"
-#include "results/ReducedCopySaver.h"
-#include "results/SaveCounts.h"
+#include "results/RunSave.h"
 #include "results/SaveOptions.h"
 #include "shell/AppServices.h"
 #include "shell/Constants.h"
@@ -62,49 +58,26 @@ void Form2::PushButton6_Click() {
         return;
     }
 
-    const Conversion::RunTable& run = *m_table;
-    int entryCount = 0;
-    QStringList sources;
-    const Results::SaveOptions options = Results::readSaveOptions(m_services.settings);
-    std::vector<Results::PlannedCopy> copies;
-    handler.step(110, [&] {
-        sources = run.sources();
-        copies = Results::planSave(run, outputFolder, options);
-        entryCount = static_cast<int>(copies.size());
-    });
-    Results::ReducedCopySaver saver(sources);
-    Results::OutputFolders folders(outputFolder);
-    Results::SaveCounts counts;
-    for (int i = 0; i < entryCount; ++i) {
-        const Conversion::RunRecord& entry = run.at(i);
-        const Results::PlannedCopy& copy = copies.at(static_cast<std::size_t>(i));
-        if (copy.fate != Results::PlannedCopy::Fate::Save) {
-            // Stopped before the file was done, or not smaller and skipped by the Options:
-            // nothing to save, nothing wrong.
-            counts.skipped += copy.fate == Results::PlannedCopy::Fate::NotSmaller ? 1 : 0;
-            continue;
-        }
-        QString fileName;
-        handler.step(114, [&] { fileName = Main::FileNameFromPath(entry.source); });
-        QString name;
-        handler.step(128, [&] { name = Main::FileNameFromPath(copy.destination); });
-        handler.step(130, [&] {
-            if (name.isEmpty()) {
-                throw Failure(QStringLiteral("No output name for %1.").arg(fileName));
-            }
-            folders.make(copy);
-            saver.save(entry.scratchPath, entry.scratchFile.value_or(Conversion::ScratchFile{}),
-                       copy.destination, entry.source, options.keepTimes);
-            ++counts.written;
-            counts.numbered += copy.numbered ? 1 : 0;
-        });
-        handler.step(132, [] {});
-    }
+    Results::RunSave save(m_table, outputFolder, Results::readSaveOptions(m_services.settings));
+    // The same box, at the same step, as when each copy was saved here.
+    connect(&save, &Results::RunSave::copyEnded, this,
+            [&handler](int, const QString&, const QString& failure) {
+                if (!failure.isEmpty()) {
+                    handler.step(130, [&] { throw Failure(failure); });
+                }
+            });
+    QString unsaved;
+    connect(&save, &Results::RunSave::ended, this,
+            [&unsaved](const QString& failure) { unsaved = failure; });
+    save.saveAll();
     Dialogs::Answer open = Dialogs::Answer::No;
     handler.step(134, [&] {
-        saver.finish();
-        open = m_services.dialogs.messageBox(this, Results::doneText(counts), Constants::kAppTitle,
-                                             Dialogs::Icon::None, Dialogs::Buttons::YesNo);
+        if (!unsaved.isEmpty()) {
+            throw Failure(unsaved);
+        }
+        open = m_services.dialogs.messageBox(this, Results::doneText(save.counts()),
+                                             Constants::kAppTitle, Dialogs::Icon::None,
+                                             Dialogs::Buttons::YesNo);
     });
     if (open == Dialogs::Answer::Yes) {
         handler.step(136, [&] { m_services.dialogs.openAddress(outputFolder); });

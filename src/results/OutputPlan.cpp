@@ -42,7 +42,8 @@ PlannedCopy OutputPlan::plan(const QString& source, const QString& base, bool ta
     const QString name = outputName(Main::FileNameFromPath(source, m_separator));
     // The whole path is compared, so "OUT/Game" and "OUT/game" are one folder where case is
     // ignored; the output folder's own part is the same for every copy.
-    const bool folded = ignoresCase(folder);
+    // Nothing taken yet needs no probe: a plan that only looks (a dry run) writes nothing.
+    const bool folded = (take || !m_taken.isEmpty()) && ignoresCase(folder);
     const auto keyOf = [folded](const QString& path) {
         return folded ? path.toCaseFolded() : path;
     };
@@ -64,6 +65,23 @@ PlannedCopy OutputPlan::plan(const QString& source, const QString& base, bool ta
     }
 }
 
+PlannedCopy planRecord(OutputPlan& plan, const Conversion::RunRecord& record,
+                       const SaveOptions& options, bool take) {
+    const bool reduced = record.state == Conversion::FileState::Reduced;
+    PlannedCopy copy;
+    if (record.state == Conversion::FileState::Stopped) {
+        copy.fate = PlannedCopy::Fate::Stopped;
+    } else if (reduced && options.skipNotSmaller &&
+               isNotSmaller(record.sizeBefore, record.sizeAfter)) {
+        copy.fate = PlannedCopy::Fate::NotSmaller;
+    } else {
+        // A row without a copy still names where it would have gone, taking nothing.
+        copy = reduced && take ? plan.place(record.source, record.base)
+                               : plan.preview(record.source, record.base);
+    }
+    return copy;
+}
+
 std::vector<PlannedCopy> planSave(const Conversion::RunTable& run, const QString& outputFolder,
                                   const SaveOptions& options, OutputPlan::CaseRule ignoresCase) {
     OutputPlan plan(outputFolder, options.keepTree,
@@ -71,20 +89,7 @@ std::vector<PlannedCopy> planSave(const Conversion::RunTable& run, const QString
     std::vector<PlannedCopy> copies;
     copies.reserve(static_cast<std::size_t>(run.size()));
     for (int i = 0; i < run.size(); ++i) {
-        const Conversion::RunRecord& entry = run.at(i);
-        const bool reduced = entry.state == Conversion::FileState::Reduced;
-        PlannedCopy copy;
-        if (entry.state == Conversion::FileState::Stopped) {
-            copy.fate = PlannedCopy::Fate::Stopped;
-        } else if (reduced && options.skipNotSmaller &&
-                   isNotSmaller(entry.sizeBefore, entry.sizeAfter)) {
-            copy.fate = PlannedCopy::Fate::NotSmaller;
-        } else {
-            // A row without a copy still names where it would have gone, taking nothing.
-            copy = reduced ? plan.place(entry.source, entry.base)
-                           : plan.preview(entry.source, entry.base);
-        }
-        copies.push_back(std::move(copy));
+        copies.push_back(planRecord(plan, run.at(i), options));
     }
     return copies;
 }

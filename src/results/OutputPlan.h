@@ -15,7 +15,8 @@
 
 namespace Conversion {
 class RunTable;
-}
+struct RunRecord;
+} // namespace Conversion
 
 namespace Results {
 
@@ -66,6 +67,11 @@ private:
     /// thousand tries, not half a million.
     QHash<QString, int> m_nextNumber;
 };
+
+/// record's copy in plan by options: passed over (stopped, or not smaller where such are skipped)
+/// or its place, which it takes when take is true and it has a copy to save.
+[[nodiscard]] PlannedCopy planRecord(OutputPlan& plan, const Conversion::RunRecord& record,
+                                     const SaveOptions& options, bool take = true);
 
 /// Every record's copy for a save into outputFolder by options, in the table's order: a later copy
 /// never takes an earlier one's name, and only rows that have a copy to save take a name. Letter

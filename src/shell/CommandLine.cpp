@@ -40,13 +40,31 @@ qsizetype QtArgumentCount(const QStringList& arguments) {
 QString HelpText() {
     return QStringLiteral(
         "usage: vantorel [FILE|FOLDER]...\n"
+        "       vantorel --reduce [--colors N | --bw] [--dither] [--files-at-once K]\n"
+        "                --out DIR [--json] [--dry-run] [--] PATH...\n"
         "Makes PCX image files smaller by re-saving them with fewer palette colours.\n"
         "Files and folders named here go into the list as if they had been dropped on it:\n"
         "a file as it is, a folder with every file of its tree. A name that does not exist\n"
         "is left out and reported.\n"
         "  --help      this text\n"
         "  --version   the program's version\n"
-        "  --          ends the options (for a name that begins with -)\n");
+        "  --          ends the options (for a name that begins with -)\n"
+        "\n"
+        "--reduce converts without a window or a display: each PATH is a file, or a folder\n"
+        "with every .pcx file of its tree, and each copy is saved into DIR as\n"
+        "NAME-reduced.EXT, as \"Save Results\" saves it. The window's stored choices are\n"
+        "neither read nor changed.\n"
+        "  --colors N          256 (default), 128, 64, 32, 16, 8 or 4 colours\n"
+        "  --bw                pure black and white (1 bit)\n"
+        "  --dither            mix the colours in fine patterns\n"
+        "  --files-at-once K   converters at once (default: one per core)\n"
+        "  --out DIR           where the copies go (made when missing)\n"
+        "  --json              one JSON object per file as it ends, then a summary\n"
+        "  --dry-run           list what would be written; convert nothing\n"
+        "The count (\"K of N files\") goes to the standard error; the standard output gets\n"
+        "one line per file without a copy and a summary line. Exit status: 0 every copy\n"
+        "saved, 1 a file failed or its copy was not saved, 2 wrong arguments (nothing ran),\n"
+        "130 interrupted (finished copies kept).\n");
 }
 
 QString VersionText() {

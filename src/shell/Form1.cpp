@@ -1,11 +1,10 @@
 // Form1's set-up: controls, load step, colour choice, pointer convention and closing.
 #include "shell/Form1.h"
 
-#include "conversion/ReductionRun.h"
-#include "results/Form2.h"
 #include "shell/AppServices.h"
 #include "shell/ChoiceAccessible.h"
 #include "shell/Constants.h"
+#include "shell/DialogErrorReporter.h"
 #include "shell/Dialogs.h"
 #include "shell/Main.h"
 #include "shell/OptionsWindow.h"
@@ -137,10 +136,7 @@ void Form1::Form_Load() {
     ListView1->setHeaderLabels({tr("PCX File(s)")});
     ListView1->header()->resizeSection(0, TwipsToPixelsX(this, 7000));
     FitColumnCaptions(*ListView1->header());
-    for (const char* entry : {"256 colors", "128 colors", "64 colors", "32 colors", "16 colors",
-                              "8 colors", "4 colors", "2 colors (black and white)"}) {
-        Combo1->addItem(tr(entry));
-    }
+    LoadColourList();
     bool ok = false;
     int index =
         m_services.settings.ReadSetting(QStringLiteral("Combo1"), QStringLiteral("0")).toInt(&ok);

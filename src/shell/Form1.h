@@ -1,11 +1,12 @@
 // The main window: the file list, the colour choice and the buttons that start everything.
 // Its handlers live beside the subsystem they belong to: shell/Form1.cpp (set-up, colours,
-// pointer), filelist/Form1_FileList.cpp (the list), conversion/Form1_Run.cpp (the run).
+// pointer), filelist/Form1_FileList.cpp (the list), conversion/Form1_Run.cpp (starting, stopping
+// and counting the run), results/Form1_Results.cpp (the results window the run is shown in).
 #pragma once
 
-#include "conversion/Shell32.h"
 #include "shell/PointerSetting.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -19,10 +20,13 @@ class QMimeData;
 class QProgressBar;
 class QPushButton;
 class QTreeWidget;
+class DialogErrorReporter;
 class Form2;
 class GuardedHandler;
 class QShortcut;
-struct ReductionRun;
+namespace Conversion {
+class ReductionRun;
+}
 class SkinFramework;
 class Splash;
 struct AppServices;
@@ -105,9 +109,12 @@ public:
     [[nodiscard]] bool IsEnding() const { return m_ending; }
     /// How long one conversion may take before it is stopped and counts as failed.
     void setConverterTimeout(std::chrono::milliseconds timeout) { m_converterTimeout = timeout; }
+    // The results window (results/Form1_Results.cpp).
     /// The results window, loaded by its first use.
     Form2& form2();
     [[nodiscard]] bool IsForm2Loaded() const { return m_form2 != nullptr; }
+    /// The run under way or the last one; null before the first.
+    [[nodiscard]] const Conversion::ReductionRun* run() const { return m_run.get(); }
 
     [[nodiscard]] AppServices& services() const { return m_services; }
 
@@ -120,15 +127,21 @@ protected:
 
 private:
     void buildControls();
-    // The run's course (conversion/Form1_Run.cpp): files start in list order while converters
-    // are free and end in any order.
-    void startNextFiles();
-    void startFile(int record);
-    void fileEnded(int record, qint32 result, const QByteArray& errorOutput);
-    void showProgress();
+    // What the window shows of the run (conversion/Form1_Run.cpp).
+    /// Fills Combo1 with the colour list's captions.
+    void LoadColourList();
+    /// Shows K of N at once when the count has not been shown for a while or the run is done;
+    /// otherwise with the next gathering, a few times a second.
+    void showProgress(int done, int total);
+    void drawProgress();
     void endRun();
     /// The program is ending during a run: kill its converters and remove what they wrote.
     void abandonRun();
+    // The run's results window (results/Form1_Results.cpp): its rows emptied for a new run, then
+    // following the run's records, then shown when the run has ended.
+    void ClearResults();
+    void ShowRunInResults(const Conversion::ReductionRun& run);
+    void ShowResults();
     // The file list's selection, row layout and drop target (filelist/Form1_FileList.cpp).
     void setUpFileList();
     /// Appends every file of the folders (each ending in a separator) whose name matches the
@@ -141,13 +154,20 @@ private:
     void reportUnnamable(int count);
 
     AppServices& m_services;
-    std::unique_ptr<Form2> m_form2;
+    // Shared pointers, so that this header and its destructor need neither class in full.
+    std::shared_ptr<Form2> m_form2;
     std::unique_ptr<Splash> m_splash;
     PointerSetting m_pointer{this};
     bool m_runBusy = false;
-    std::shared_ptr<ReductionRun> m_run;
+    std::unique_ptr<DialogErrorReporter> m_runReporter;
+    std::shared_ptr<Conversion::ReductionRun> m_run;
+    QElapsedTimer m_progressShown;
+    bool m_progressPending = false;
+    int m_progressDone = 0;
+    int m_progressTotal = 0;
     QShortcut* m_stopKey = nullptr;
-    std::chrono::milliseconds m_converterTimeout = Shell32::kConverterTimeout;
+    /// 0: the run's own time-out.
+    std::chrono::milliseconds m_converterTimeout{0};
     // Folder searches under way; they nest while a search lets the window handle events.
     int m_walksInProgress = 0;
     int m_dropsInProgress = 0;

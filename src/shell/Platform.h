@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 
+class QProcess;
 class QSocketNotifier;
 
 namespace Platform {
@@ -92,5 +93,13 @@ private:
     std::function<void()> m_onQuit;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
+
+/// True when the standard error stream is a terminal, where a count may be rewritten in place.
+[[nodiscard]] bool standardErrorIsTerminal();
+
+/// Starts process in a process group of its own, so that Ctrl+C in the terminal reaches the
+/// program, which ends the process itself, and never the process alone. Nothing where processes
+/// have no such groups.
+void ownProcessGroup(QProcess& process);
 
 } // namespace Platform

@@ -3,6 +3,7 @@
 #include "shell/Platform.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSocketNotifier>
 #include <array>
 #include <cerrno>
@@ -291,6 +292,14 @@ QString makeSubfolders(const QString& folder, const QStringList& subfolders) {
     }
     ::close(parent);
     return QString();
+}
+
+bool standardErrorIsTerminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
+void ownProcessGroup(QProcess& process) {
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
 }
 
 } // namespace Platform

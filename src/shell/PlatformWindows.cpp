@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSocketNotifier>
+#include <cstdio>
+#include <io.h>
 #include <utility>
 #include <windows.h>
 
@@ -129,5 +132,11 @@ QString makeSubfolders(const QString& folder, const QStringList& subfolders) {
     }
     return QString();
 }
+
+bool standardErrorIsTerminal() {
+    return _isatty(_fileno(stderr)) != 0;
+}
+
+void ownProcessGroup(QProcess& /*process*/) {}
 
 } // namespace Platform

@@ -1,10 +1,14 @@
-// Starts the program: the main window's load step, then the window itself.
+// Starts the program: the main window's load step, then the window itself; or, for --reduce, a
+// batch run without any window.
+#include "batch/BatchRun.h"
+#include "batch/ReduceOptions.h"
 #include "conversion/ScratchFolder.h"
 #include "results/StaleSaveFiles.h"
 #include "shell/AppServices.h"
 #include "shell/CommandLine.h"
 #include "shell/Constants.h"
 #include "shell/Form1.h"
+#include "shell/Platform.h"
 #include "shell/QtDialogs.h"
 #include "shell/QuitOnSignals.h"
 #include "shell/RandomSource.h"
@@ -13,23 +17,50 @@
 #include "shell/WindowSetup.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <QThread>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
-QString temporaryFolder() {
-    const QString fromEnvironment =
-        qEnvironmentVariable(QDir::separator() == QLatin1Char('\\') ? "TEMP" : "TMPDIR");
-    const QString folder = fromEnvironment.isEmpty() ? QDir::tempPath() : fromEnvironment;
-    QString native = QDir::toNativeSeparators(folder);
-    while (native.size() > 1 && native.endsWith(QDir::separator())) {
-        native.chop(1);
+
+// No display is opened nor the window system's plug-in loaded: this runs over ssh and from cron.
+int reduceWithoutWindow(char* argv[], const QStringList& arguments,
+                        const QSet<QString>& unnamable) {
+    Batch::ReduceOptions options = Batch::ParseReduceOptions(arguments);
+    if (options.help) {
+        std::fputs(CommandLine::HelpText().toLocal8Bit().constData(), stdout);
+        return 0;
     }
-    return native;
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "vantorel: %s (see vantorel --help)\n", qPrintable(options.error));
+        return Batch::kUsageError;
+    }
+    int coreArgc = 1;
+    const QCoreApplication app(coreArgc, argv);
+    Batch::BatchEnvironment environment;
+    environment.applicationFolder =
+        QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    environment.cores = QThread::idealThreadCount();
+    environment.workingFolder = QDir::currentPath();
+    environment.errIsTerminal = Platform::standardErrorIsTerminal();
+    // The window's own private folder, made and removed by the same rules.
+    std::optional<Conversion::ScratchFolder> scratchFolder;
+    if (!options.dryRun) {
+        scratchFolder.emplace(Conversion::ScratchFolder::standardCandidates());
+        environment.scratchFolder = scratchFolder->path();
+        environment.scratchProblem = scratchFolder->problem();
+    }
+    // A name that is not valid text is never looked up (see main()).
+    const qsizetype named = options.paths.size();
+    options.paths.removeIf([&unnamable](const QString& path) { return unnamable.contains(path); });
+    return Batch::RunBatch(options, environment, static_cast<int>(named - options.paths.size()));
 }
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -43,6 +74,9 @@ int main(int argc, char* argv[]) {
         if (QFile::encodeName(rawArguments.last()) != QByteArray(argv[i])) {
             unnamable.insert(rawArguments.last());
         }
+    }
+    if (Batch::IsRequested(rawArguments)) {
+        return reduceWithoutWindow(argv, rawArguments, unnamable);
     }
     const CommandLine::Request early = CommandLine::Parse(rawArguments);
     if (early.action == CommandLine::Request::Action::Help ||
@@ -86,8 +120,7 @@ int main(int argc, char* argv[]) {
     // Made before the windows, so it is removed after them, when no converter runs any more.
     // Never the shared temporary folder itself: copies of the user's pictures would lie there
     // under names others can guess, and outlive a crash. The runtime folder is private by rule.
-    const Conversion::ScratchFolder scratchFolder(
-        QStringList{temporaryFolder(), qEnvironmentVariable("XDG_RUNTIME_DIR")});
+    const Conversion::ScratchFolder scratchFolder(Conversion::ScratchFolder::standardCandidates());
     const QuitOnSignals quitOnSignals;
     const bool smokeTest = SmokeTest::isRequested();
     QtDialogs qtDialogs;

@@ -10,6 +10,7 @@
 #include "results/Form2.h"
 #include "shell/Form1.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -186,6 +187,9 @@ private slots:
         QVERIFY(window.copyPane->picture().isNull());
         QCOMPARE(window.copyPane->message(),
                  QStringLiteral("Cannot show this picture: not a PCX file."));
+        QVERIFY(QAccessible::queryAccessibleInterface(window.copyPane)
+                    ->text(QAccessible::Description)
+                    .endsWith(window.copyPane->message()));
 
         window.backButton->click();
         QVERIFY(!window.isVisible());

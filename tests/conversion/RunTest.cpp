@@ -5,14 +5,11 @@
 #include "conversion/RunTable.h"
 #include "conversion/ScratchFolder.h"
 #include "results/Form2.h"
-#include "results/OutputPlan.h"
-#include "results/SaveCounts.h"
 #include "shell/Form1.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -317,42 +314,6 @@ private slots:
         QCOMPARE(f.form.MousePointer(), 0);
     }
 
-    void rowsFollowTheListWhenFilesFinishOutOfOrder() {
-        Fixture f;
-        f.distinctNames(3);
-        const QString log = f.t.root.filePath(QStringLiteral("ends.log"));
-        // The first file takes longest: the other two end before it.
-        installScriptedConverter(f.t.appFolder(),
-                                 "case \"$7\" in *a.pcx) sleep 2;; esac; cp \"$7\" \"$6\"; "
-                                 "echo \"${7##*/}\" >> '" +
-                                     log.toUtf8() + "'");
-        const QByteArray bytes[] = {QByteArray(3000, 'a'), QByteArray(2048, 'b'), "cc"};
-        f.source(QStringLiteral("a.pcx"), bytes[0]);
-        f.source(QStringLiteral("b.pcx"), bytes[1]);
-        f.source(QStringLiteral("c.pcx"), bytes[2]);
-        QStringList counts;
-        QObject::connect(f.form.ProgressBar1, &QProgressBar::valueChanged, &f.form, [&] {
-            if (f.form.ProgressBar1->isTextVisible()) {
-                counts.append(f.form.ProgressBar1->text());
-            }
-        });
-        QVERIFY(f.reduce());
-
-        QCOMPARE(QString::fromUtf8(readFile(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-                 (QStringList{QStringLiteral("b.pcx"), QStringLiteral("c.pcx"),
-                              QStringLiteral("a.pcx")}));
-        QCOMPARE(f.column(0), (QStringList{QStringLiteral("a.pcx"), QStringLiteral("b.pcx"),
-                                           QStringLiteral("c.pcx")}));
-        QCOMPARE(f.column(2), (QStringList{QStringLiteral("3 KB"), QStringLiteral("2 KB"),
-                                           QStringLiteral("2 Bytes")}));
-        for (int i = 0; i < 3; ++i) {
-            QCOMPARE(readFile(f.form.form2().mColFiles().value(i)), bytes[i]);
-        }
-        QCOMPARE(counts,
-                 (QStringList{QStringLiteral("1 of 3 files"), QStringLiteral("2 of 3 files"),
-                              QStringLiteral("3 of 3 files")}));
-    }
-
     void filesAtOnceSetsHowManyConvertersRunTogether_data() {
         QTest::addColumn<QString>("setting");
         QTest::addColumn<bool>("together");
@@ -387,77 +348,6 @@ private slots:
         QCOMPARE(lines.contains(QStringLiteral("together")), together);
         QCOMPARE(lines.count(threadsEach), 3);
         QCOMPARE(f.column(2).count(QStringLiteral("2 Bytes")), 3);
-    }
-
-    void stoppingKeepsWhatFinishedAndLeavesNothingOfTheRest() {
-        Fixture f;
-        f.distinctNames(5);
-        const QString pids = f.t.root.filePath(QStringLiteral("pids"));
-        installScriptedConverter(
-            f.t.appFolder(),
-            "case \"$7\" in *slow*) echo $$ >> '" + pids.toUtf8() +
-                "'; printf partial > \"$6\"; printf partial > \"${6%/*}/.${6##*/}.part\"; "
-                "exec sleep 30;; esac; cp \"$7\" \"$6\"");
-        for (const char* name : {"a.pcx", "b.pcx", "slow1.pcx", "slow2.pcx", "e.pcx"}) {
-            f.source(QString::fromLatin1(name), QByteArray(name));
-        }
-        f.form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&f.form));
-        QTimer whileBothSlowOnesRun;
-        QObject::connect(&whileBothSlowOnesRun, &QTimer::timeout, &f.form, [&] {
-            if (readFile(pids).count('\n') == 2) {
-                whileBothSlowOnesRun.stop();
-                QTest::keyClick(&f.form, Qt::Key_Escape);
-            }
-        });
-        whileBothSlowOnesRun.start(20ms);
-        QElapsedTimer elapsed;
-        elapsed.start();
-        QVERIFY(f.reduce());
-        QVERIFY(elapsed.elapsed() < 15000);
-
-        QCOMPARE(f.column(0).size(), 5);
-        QCOMPARE(f.column(2), (QStringList{QStringLiteral("5 Bytes"), QStringLiteral("5 Bytes"),
-                                           QStringLiteral("Stopped"), QStringLiteral("Stopped"),
-                                           QStringLiteral("Stopped")}));
-        for (const QByteArray& pid : readFile(pids).split('\n')) {
-            if (!pid.isEmpty()) {
-                QVERIFY2(!QFileInfo::exists(QStringLiteral("/proc/") + QString::fromLatin1(pid)),
-                         pid.constData());
-            }
-        }
-        const QStringList scratch = f.form.form2().mColFiles();
-        QStringList left = QDir(f.t.tempFolder())
-                               .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        QCOMPARE(left, (QStringList{QFileInfo(scratch.at(0)).fileName(),
-                                    QFileInfo(scratch.at(1)).fileName()}));
-
-        const QString out = f.t.root.filePath(QStringLiteral("out"));
-        QDir().mkpath(out);
-        f.form.form2().Text1->setText(out);
-        f.form.form2().PushButton6_Click();
-        QCOMPARE(f.t.dialogs.messages(), QStringList{Results::doneText({2, 0, 0})});
-        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden),
-                 (QStringList{QStringLiteral("a-reduced.pcx"), QStringLiteral("b-reduced.pcx")}));
-    }
-
-    void aTimeOutEndsOnlyItsOwnFile() {
-        Fixture f;
-        f.distinctNames(3);
-        f.form.setConverterTimeout(1500ms);
-        installScriptedConverter(f.t.appFolder(),
-                                 "case \"$7\" in *stuck*) printf partial > \"$6\"; exec sleep 30;; "
-                                 "esac; sleep 0.2; cp \"$7\" \"$6\"");
-        f.source(QStringLiteral("stuck.pcx"), "s");
-        f.source(QStringLiteral("b.pcx"), "bb");
-        f.source(QStringLiteral("c.pcx"), "cc");
-        QVERIFY(f.reduce());
-        QCOMPARE(f.column(2), (QStringList{QStringLiteral("Fail to reduce"),
-                                           QStringLiteral("2 Bytes"), QStringLiteral("2 Bytes")}));
-        QCOMPARE(f.rows()->topLevelItem(0)->toolTip(2),
-                 QStringLiteral("did not finish within 1500 ms"));
-        QVERIFY(!QFileInfo::exists(f.form.form2().mColFiles().value(0)));
-        QVERIFY(QFileInfo::exists(f.form.form2().mColFiles().value(2)));
     }
 
     void closingTheMainWindowDuringARunStopsTheConverterAndLeavesNoScratchFile() {

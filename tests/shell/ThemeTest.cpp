@@ -130,7 +130,7 @@ private slots:
         QVERIFY(t.copyShippedAsset(QStringLiteral("x/o.cjs")));
         Form1 form(*t.services);
         form.Form_Load();
-        Form2 results(*t.services, form);
+        Form2 results(*t.services);
         results.Form_Load();
         results.show();
         QVERIFY(QTest::qWaitForWindowExposed(&results));

@@ -16,15 +16,14 @@ std::uint8_t clampToByte(int value) {
     return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
 }
 
-} // namespace
-
-void remapDithered(const RgbImage& image, const std::vector<Rgb>& palette,
-                   const NearestEntryFinder& finder, std::vector<std::uint8_t>& indices) {
+template <typename Finder>
+void diffuse(const RgbImage& image, const std::vector<Rgb>& palette, const Finder& finder,
+             std::vector<std::uint8_t>& indices, std::span<const std::uint8_t> skipped) {
     const std::size_t width = image.width;
     // Errors in sixteenths, with one spare column on each side so no edge needs a branch.
     std::vector<int> current((width + 2) * 3, 0);
     std::vector<int> next((width + 2) * 3, 0);
-    NearestColorCache cache(finder);
+    NearestColorCacheOf<Finder> cache(finder);
     for (std::size_t y = 0; y < image.height; ++y) {
         const bool leftToRight = y % 2 == 0;
         std::fill(next.begin(), next.end(), 0);
@@ -32,6 +31,10 @@ void remapDithered(const RgbImage& image, const std::vector<Rgb>& palette,
             const std::size_t x = leftToRight ? step : width - 1 - step;
             const std::size_t pixel = y * width + x;
             const std::size_t slot = (x + 1) * 3;
+            // A transparent pixel shows no colour, so it has no error to pass on.
+            if (!skipped.empty() && skipped[pixel] != 0) {
+                continue;
+            }
             std::array<std::uint8_t, 3> wanted{};
             for (std::size_t c = 0; c < 3; ++c) {
                 const int carried = current[slot + c];
@@ -55,6 +58,20 @@ void remapDithered(const RgbImage& image, const std::vector<Rgb>& palette,
         }
         current.swap(next);
     }
+}
+
+} // namespace
+
+void remapDithered(const RgbImage& image, const std::vector<Rgb>& palette,
+                   const NearestEntryFinder& finder, std::vector<std::uint8_t>& indices,
+                   std::span<const std::uint8_t> skipped) {
+    diffuse(image, palette, finder, indices, skipped);
+}
+
+void remapDithered(const RgbImage& image, const std::vector<Rgb>& palette,
+                   const WeightedEntryFinder& finder, std::vector<std::uint8_t>& indices,
+                   std::span<const std::uint8_t> skipped) {
+    diffuse(image, palette, finder, indices, skipped);
 }
 
 } // namespace nconv::quant

@@ -16,9 +16,11 @@ inline constexpr unsigned kCacheBits = 16;
 // Direct-mapped: one 32-bit slot holds a colour (high 24 bits) and its palette index (low 8).
 // A slot only ever holds colours that hash to it, so a zero slot (black, index 0) can only be
 // mistaken for a hit in the one slot black hashes to, which starts out holding another colour.
-class NearestColorCache {
+/// Finder is anything with the finder's nearest(r, g, b, hint).
+template <typename Finder>
+class NearestColorCacheOf {
 public:
-    explicit NearestColorCache(const NearestEntryFinder& finder)
+    explicit NearestColorCacheOf(const Finder& finder)
         : m_finder(finder), m_slots(std::size_t{1} << kCacheBits, 0) {
         m_slots[slotOf(0)] = 1u << 8;
     }
@@ -39,9 +41,11 @@ private:
         return (key * 0x9E3779B1u) >> (32 - kCacheBits);
     }
 
-    const NearestEntryFinder& m_finder;
+    const Finder& m_finder;
     std::vector<std::uint32_t> m_slots;
     unsigned m_last = 0;
 };
+
+using NearestColorCache = NearestColorCacheOf<NearestEntryFinder>;
 
 } // namespace nconv::quant

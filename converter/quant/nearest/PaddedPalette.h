@@ -22,6 +22,15 @@ struct ChannelWeights {
     std::int32_t b = 1;
 };
 
+/// True when the weights measure as the plain squared distance does (up to a factor).
+[[nodiscard]] constexpr bool isPlain(const ChannelWeights& weights) {
+    return weights.r == weights.g && weights.g == weights.b;
+}
+
+/// Photographs mapped without dithering look closer with green counting most and blue least
+/// (measured on small palettes made for them, and on fixed palettes of 216 and 256 entries).
+inline constexpr ChannelWeights kPhotoChannelWeights{3, 4, 2};
+
 class PaddedPalette {
 public:
     static constexpr std::size_t kMaxSize = 32;

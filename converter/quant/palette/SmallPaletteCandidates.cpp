@@ -120,10 +120,6 @@ sideBySide(std::size_t count, WorkerTeam& team,
     return withoutRepeats(std::move(palettes));
 }
 
-bool isPlain(const ChannelWeights& weights) {
-    return weights.r == weights.g && weights.g == weights.b;
-}
-
 } // namespace
 
 std::vector<std::vector<Rgb>> ordinaryCandidates(const CellPoints& cells, std::size_t limit,

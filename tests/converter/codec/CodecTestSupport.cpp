@@ -214,6 +214,16 @@ int runAndWait(const fs::path& program, const std::vector<std::string>& argument
 
 #endif
 
+fs::path nconvertPath() {
+    const char* dir = std::getenv("VANTOREL_APP_DIR");
+#ifdef _WIN32
+    const char* program = "nconvert.exe";
+#else
+    const char* program = "nconvert";
+#endif
+    return fs::path(dir != nullptr ? dir : ".") / program;
+}
+
 ProgramRun runProgram(const fs::path& program, const std::vector<std::string>& arguments) {
     TempDir capture;
     ProgramRun run;

@@ -62,6 +62,9 @@ decodeWithReferences(const std::vector<fs::path>& files);
 /// The path's name as UTF-8, the form a program's arguments take everywhere.
 [[nodiscard]] std::string utf8(const fs::path& path);
 
+/// The built nconvert, in the application folder VANTOREL_APP_DIR names.
+[[nodiscard]] fs::path nconvertPath();
+
 /// What a finished program left: its exit code and everything it wrote.
 struct ProgramRun {
     int exitCode = -1;

@@ -14,16 +14,6 @@ namespace {
 
 using namespace codectest;
 
-fs::path nconvertPath() {
-    const char* dir = std::getenv("VANTOREL_APP_DIR");
-#ifdef _WIN32
-    const char* program = "nconvert.exe";
-#else
-    const char* program = "nconvert";
-#endif
-    return fs::path(dir != nullptr ? dir : ".") / program;
-}
-
 std::vector<std::string> folderContents(const fs::path& dir) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) {

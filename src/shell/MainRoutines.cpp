@@ -1,4 +1,4 @@
-// Shared path and file helpers.
+// The Main module's routines: shared path and file helpers. (The program starts in main.cpp.)
 #include "shell/Main.h"
 
 #include <QCoreApplication>

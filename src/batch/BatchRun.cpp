@@ -1,0 +1,202 @@
+// The batch run's course: sources found, converted by ReductionRun, saved by RunSave in list order
+// as they end, reported as they are saved.
+#include "batch/BatchRun.h"
+
+#include "batch/BatchReport.h"
+#include "batch/DroppedSources.h"
+#include "conversion/ConverterCommand.h"
+#include "conversion/CoreShare.h"
+#include "conversion/ReductionRun.h"
+#include "results/RunSave.h"
+#include "shell/CommandLine.h"
+#include "shell/GuardedHandler.h"
+#include "shell/Main.h"
+#include "shell/Platform.h"
+#include "shell/RandomSource.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+
+namespace Batch {
+
+namespace {
+
+/// A step that fails inside the run says so on the standard error, in one line.
+class StandardErrorReporter final : public ErrorReporter {
+public:
+    explicit StandardErrorReporter(std::FILE* err) : m_err(err) {}
+    void showApplicationError(const QString& message) override {
+        const QString firstLine =
+            message.section(QLatin1Char('\r'), 0, 0).section(QLatin1Char('\n'), 0, 0);
+        std::fprintf(m_err, "vantorel: %s\n", firstLine.toLocal8Bit().constData());
+    }
+
+private:
+    std::FILE* m_err;
+};
+
+void complain(std::FILE* err, const QString& text) {
+    std::fprintf(err, "vantorel: %s\n", text.toLocal8Bit().constData());
+}
+
+bool isFinal(Conversion::FileState state) {
+    return state == Conversion::FileState::Reduced || state == Conversion::FileState::Failed ||
+           state == Conversion::FileState::Stopped;
+}
+
+/// Reports and saves the run's records in list order as soon as each, and all before it, ended.
+class InOrderSaver {
+public:
+    InOrderSaver(const Conversion::ReductionRun& run, const QString& outputFolder,
+                 BatchReport& report)
+        : m_table(run.table()), m_save(m_table, outputFolder), m_report(report) {
+        QObject::connect(&m_save, &Results::RunSave::copyEnded, &m_save,
+                         [this](int, const QString& destination, const QString& failure) {
+                             m_destination = destination;
+                             m_failure = failure;
+                         });
+        QObject::connect(&m_save, &Results::RunSave::ended, &m_save,
+                         [this](const QString& failure) { m_flushFailure = failure; });
+    }
+
+    void takeEnded() {
+        while (m_next < m_table->size() && isFinal(m_table->at(m_next).state)) {
+            take(m_next++);
+        }
+    }
+    /// The last flush; "" when every copy is durable.
+    QString finish() {
+        m_save.finish();
+        return m_flushFailure;
+    }
+
+private:
+    void take(int record) {
+        const Conversion::RunRecord& entry = m_table->at(record);
+        SourceResult result;
+        result.source = entry.source;
+        result.bytesBefore = entry.sizeBefore;
+        result.reason = entry.failureReason;
+        switch (entry.state) {
+        case Conversion::FileState::Reduced:
+            m_save.saveRecord(record);
+            result.output = m_destination;
+            result.bytesAfter = entry.sizeAfter;
+            result.outcome = m_failure.isEmpty() ? Outcome::Reduced : Outcome::NotSaved;
+            result.reason = m_failure;
+            break;
+        case Conversion::FileState::Stopped:
+            result.outcome = Outcome::Stopped;
+            break;
+        default:
+            result.outcome = Outcome::Failed;
+            break;
+        }
+        m_report.source(result);
+    }
+
+    std::shared_ptr<const Conversion::RunTable> m_table;
+    Results::RunSave m_save;
+    BatchReport& m_report;
+    int m_next = 0;
+    QString m_destination;
+    QString m_failure;
+    QString m_flushFailure;
+};
+
+int dryRun(const QStringList& sources, const QString& outputFolder, BatchReport& report) {
+    const auto table = std::make_shared<Conversion::RunTable>(sources);
+    const Results::RunSave save(table, outputFolder);
+    for (int record = 0; record < table->size(); ++record) {
+        report.planned(sources.at(record), save.destination(record));
+    }
+    report.summary(kAllSaved);
+    return kAllSaved;
+}
+
+} // namespace
+
+int RunBatch(const ReduceOptions& options, const BatchEnvironment& environment, int unnamable) {
+    QStringList fullPaths;
+    for (const QString& path : options.paths) {
+        fullPaths.append(CommandLine::FullPath(path, environment.workingFolder));
+    }
+    const DroppedSources found = FindDroppedSources(fullPaths);
+    if (!found.missing.isEmpty()) {
+        complain(environment.err,
+                 QStringLiteral("no such file or folder: %1").arg(found.missing.first()));
+        return kUsageError;
+    }
+    unnamable += found.unnamable;
+    if (unnamable > 0) {
+        complain(environment.err, QStringLiteral("%1 files or folders were left out: their names "
+                                                 "are not valid UTF-8 text")
+                                      .arg(unnamable));
+    }
+    const QString outputFolder = QDir::toNativeSeparators(
+        CommandLine::FullPath(options.outputFolder, environment.workingFolder));
+    ProgressLine progress(environment.err, environment.errIsTerminal);
+    BatchReport report(environment.out, options.json, &progress);
+    if (options.dryRun) {
+        return dryRun(found.files, outputFolder, report);
+    }
+    if (!QFileInfo(outputFolder).isDir() && !QDir().mkpath(outputFolder)) {
+        complain(environment.err,
+                 QStringLiteral("the output folder %1 cannot be made").arg(outputFolder));
+        return kUsageError;
+    }
+    if (environment.scratchFolder.isEmpty()) {
+        // Copies never go loose into a shared folder: without a private one nothing runs.
+        complain(environment.err, QStringLiteral("no private folder for scratch files could be "
+                                                 "made (%1), so nothing was reduced")
+                                      .arg(environment.scratchProblem));
+        return kSomeNotSaved;
+    }
+
+    TimeOfDayRandom random;
+    StandardErrorReporter reporter(environment.err);
+    const auto run = std::make_shared<Conversion::ReductionRun>(random, &reporter, QString());
+    InOrderSaver saver(*run, outputFolder, report);
+    QEventLoop loop;
+    QObject::connect(run.get(), &Conversion::ReductionRun::progressed, &loop,
+                     [&progress](int done, int total) { progress.show(done, total); });
+    // Queued: a file's end starts the next converter first, and its copy is saved while that
+    // converter runs, not before it starts.
+    QObject::connect(
+        run.get(), &Conversion::ReductionRun::recordChanged, &loop, [&saver] { saver.takeEnded(); },
+        Qt::QueuedConnection);
+    QObject::connect(run.get(), &Conversion::ReductionRun::ended, &loop, [&loop] { loop.quit(); });
+    bool interrupted = false;
+    const Platform::QuitSignals quitSignals([&] {
+        interrupted = true;
+        run->stop();
+    });
+
+    Conversion::RunSettings settings;
+    settings.converter = Conversion::converterPath(environment.applicationFolder);
+    settings.scratchFolder = environment.scratchFolder;
+    settings.choice = options.choice;
+    settings.cores = environment.cores;
+    settings.atOnce = Conversion::filesAtOnce(
+        options.filesAtOnce > 0 ? QString::number(options.filesAtOnce) : QString(),
+        environment.cores);
+    run->start(found.files, settings);
+    if (run->isRunning()) {
+        loop.exec();
+    }
+    saver.takeEnded();
+    progress.finish();
+    const QString unflushed = saver.finish();
+    if (!unflushed.isEmpty()) {
+        complain(environment.err, unflushed);
+    }
+    const int exitCode = interrupted ? kInterrupted
+                         : report.allSaved() && unnamable == 0 && unflushed.isEmpty()
+                             ? kAllSaved
+                             : kSomeNotSaved;
+    report.summary(exitCode);
+    return exitCode;
+}
+
+} // namespace Batch

@@ -1,0 +1,250 @@
+// `vantorel --reduce` as a script meets it: the built program with no display, its exit codes,
+// its JSON read back, and its copies against the window's.
+#include "ConverterFixtures.h"
+#include "TestServices.h"
+#include "results/Form2.h"
+#include "results/SaveCounts.h"
+#include "shell/Form1.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+#include <filesystem>
+
+using ConverterFixtures::installScriptedConverter;
+using ConverterFixtures::readFile;
+using ConverterFixtures::writeFile;
+
+namespace {
+
+/// The built program in a folder of its own, beside the converter a test gives it.
+struct Batch {
+    QTemporaryDir root;
+    QProcess process;
+    QList<QJsonObject> objects;
+
+    explicit Batch(const QString& programFolder = {}) {
+        for (const char* folder : {"app", "tmp", "config", "src", "out"}) {
+            QDir(root.path()).mkpath(QString::fromLatin1(folder));
+        }
+        const QString program = QStringLiteral(VANTOREL_PROGRAM);
+        if (programFolder.isEmpty()) {
+            // applicationDirPath() sees through a symbolic link, not through a hard one.
+            std::error_code error;
+            std::filesystem::create_hard_link(program.toStdString(),
+                                              path("app/vantorel").toStdString(), error);
+            if (error) {
+                QFile::copy(program, path("app/vantorel"));
+            }
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name :
+             {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"}) {
+            environment.remove(QString::fromLatin1(name));
+        }
+        environment.insert(QStringLiteral("TMPDIR"), path("tmp"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+        process.setProcessEnvironment(environment);
+        process.setProgram(programFolder.isEmpty() ? path("app/vantorel")
+                                                   : QDir(programFolder).filePath("vantorel"));
+        process.setWorkingDirectory(root.path());
+    }
+    QString path(const char* relative) const {
+        return root.filePath(QString::fromLatin1(relative));
+    }
+    void converter(const QByteArray& body) { installScriptedConverter(path("app"), body); }
+    QString source(const QString& relative, const QByteArray& bytes) {
+        return writeFile(root.filePath(QStringLiteral("src/") + relative), bytes);
+    }
+    void start(const QStringList& arguments) {
+        process.setArguments(QStringList{QStringLiteral("--reduce")} + arguments);
+        process.start();
+    }
+    /// Runs to the end; the exit code, or -1 when it crashed or hung.
+    int run(const QStringList& arguments) {
+        start(arguments);
+        return finish();
+    }
+    int finish() {
+        if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) {
+            return -1;
+        }
+        for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+            const QJsonDocument document = QJsonDocument::fromJson(line);
+            if (document.isObject()) {
+                objects.append(document.object());
+            }
+        }
+        return process.exitCode();
+    }
+    QStringList left(const char* folder) const {
+        return QDir(path(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+};
+
+} // namespace
+
+class BatchTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aTreeIsReducedAndEachFileReportedAsItEnds() {
+        Batch b;
+        b.converter("case \"$7\" in *bad*) echo 'not a PCX file' >&2; exit 1;; esac; "
+                    "head -c 3 \"$7\" > \"$6\"");
+        b.source(QStringLiteral("b.pcx"), "bbbbbb");
+        b.source(QStringLiteral("sub/A.PCX"), "aaaa");
+        b.source(QStringLiteral("sub/bad.pcx"), "x");
+        b.source(QStringLiteral("sub/notes.txt"), "not a picture");
+        QCOMPARE(b.run({"--json", "--colors", "16", "--out", "out", "src"}), 1);
+
+        QCOMPARE(b.objects.size(), 4);
+        const QJsonObject first = b.objects.at(0);
+        QCOMPARE(first.value("source").toString(), b.path("src/b.pcx"));
+        QCOMPARE(first.value("output").toString(), b.path("out/b-reduced.pcx"));
+        QCOMPARE(first.value("bytes_before").toInteger(), 6);
+        QCOMPARE(first.value("bytes_after").toInteger(), 3);
+        QCOMPARE(first.value("state").toString(), QStringLiteral("reduced"));
+        QVERIFY(first.value("reason").isNull());
+        QCOMPARE(b.objects.at(1).value("source").toString(), b.path("src/sub/A.PCX"));
+        const QJsonObject bad = b.objects.at(2);
+        QCOMPARE(bad.value("state").toString(), QStringLiteral("failed"));
+        QVERIFY(bad.value("output").isNull());
+        QCOMPARE(bad.value("reason").toString(), QStringLiteral("not a PCX file"));
+        const QJsonObject summary = b.objects.at(3);
+        QCOMPARE(summary.value("files").toInt(), 3);
+        QCOMPARE(summary.value("reduced").toInt(), 2);
+        QCOMPARE(summary.value("failed").toInt(), 1);
+        QCOMPARE(summary.value("exit_code").toInt(), 1);
+
+        QCOMPARE(readFile(b.path("out/A-reduced.PCX")), QByteArray("aaa"));
+        QCOMPARE(b.left("out"),
+                 (QStringList{QStringLiteral("A-reduced.PCX"), QStringLiteral("b-reduced.pcx")}));
+        const QString count = QString::fromLocal8Bit(b.process.readAllStandardError());
+        QVERIFY2(count.endsWith(QStringLiteral("2 of 3 files\n3 of 3 files\n")), qPrintable(count));
+        // The scratch folder is gone, and the window's stored choices were never touched.
+        QCOMPARE(b.left("tmp"), QStringList());
+        QCOMPARE(b.left("config"), QStringList());
+    }
+
+    void everyCopySavedIsZeroAndWrongArgumentsAreTwo_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("all saved")
+            << QStringList{"--bw", "--dither", "--out", "made/here", "src"} << 0 << "1 of 1 files";
+        QTest::newRow("no --out") << QStringList{"src"} << 2 << "--out DIR is missing";
+        QTest::newRow("a count the list lacks")
+            << QStringList{"--colors", "5", "--out", "out", "src"} << 2
+            << "--colors takes 256, 128, 64, 32, 16, 8 or 4, not 5";
+        QTest::newRow("both counts") << QStringList{"--colors", "8", "--bw", "--out", "out", "src"}
+                                     << 2 << "exclude each other";
+        QTest::newRow("a missing path")
+            << QStringList{"--out", "out", "src", "gone.pcx"} << 2 << "no such file or folder";
+        QTest::newRow("dry run") << QStringList{"--dry-run", "--out", "out", "src"} << 0 << "";
+    }
+    void everyCopySavedIsZeroAndWrongArgumentsAreTwo() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        Batch b;
+        const QString log = b.path("arguments.log");
+        b.converter("printf '%s\\n' \"$@\" > '" + log.toUtf8() + "'; cp \"$7\" \"$6\"");
+        b.source(QStringLiteral("logo.pcx"), "logo");
+        QCOMPARE(b.run(arguments), exitCode);
+        QVERIFY2(QString::fromLocal8Bit(b.process.readAllStandardError()).contains(said),
+                 qPrintable(said));
+        if (exitCode == 0 && !arguments.contains("--dry-run")) {
+            QCOMPARE(readFile(b.path("made/here/logo-reduced.pcx")), QByteArray("logo"));
+            const QStringList passed = QString::fromUtf8(readFile(log)).split('\n');
+            QCOMPARE(passed.mid(0, 2), (QStringList{"-colors", "2"}));
+            QVERIFY(passed.contains("-bw") && passed.contains("-dither"));
+        } else {
+            QVERIFY(!QFileInfo::exists(log)); // no converter ran
+            QCOMPARE(b.left("out"), QStringList());
+        }
+        if (arguments.contains("--dry-run")) {
+            QCOMPARE(b.objects.size(), 0); // plain lines, not JSON
+        }
+    }
+
+    void aSignalEndsTheRunKeepingTheFinishedCopies_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGTERM") << SIGTERM;
+    }
+    void aSignalEndsTheRunKeepingTheFinishedCopies() {
+        QFETCH(int, signal);
+        Batch b;
+        const QString pids = b.path("pids");
+        b.converter("case \"$7\" in *slow*) echo $$ >> '" + pids.toUtf8() +
+                    "'; printf partial > \"$6\"; exec sleep 30;; esac; cp \"$7\" \"$6\"");
+        b.source(QStringLiteral("a.pcx"), "a");
+        b.source(QStringLiteral("slow.pcx"), "s");
+        b.source(QStringLiteral("z.pcx"), "z");
+        b.start({"--json", "--files-at-once", "1", "--out", "out", "src"});
+        // a.pcx is saved and reported first; then the slow one runs.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(pids), 20000);
+        ::kill(static_cast<pid_t>(b.process.processId()), signal);
+        QCOMPARE(b.finish(), 130);
+
+        QCOMPARE(b.left("out"), QStringList{QStringLiteral("a-reduced.pcx")});
+        QCOMPARE(b.objects.size(), 4);
+        QCOMPARE(b.objects.at(1).value("state").toString(), QStringLiteral("stopped"));
+        QCOMPARE(b.objects.at(2).value("state").toString(), QStringLiteral("stopped"));
+        QCOMPARE(b.objects.at(3).value("exit_code").toInt(), 130);
+        const QString pid = QString::fromLatin1(readFile(pids).trimmed());
+        QVERIFY2(!QFileInfo::exists(QStringLiteral("/proc/") + pid), qPrintable(pid));
+        QCOMPARE(b.left("tmp"), QStringList());
+    }
+
+    void theCopiesAreTheWindowsByteForByte() {
+        REQUIRE_END_TO_END();
+        const QStringList corpus = {QStringLiteral("photos-pcx8/kodim23.pcx"),
+                                    QStringLiteral("pcx/generated/np_24bit.pcx")};
+        TestServices t;
+        TimeOfDayRandom clock; // a scratch name for each file
+        AppServices services{t.dialogs, *t.settings, clock,
+                             ConverterFixtures::realConverterFolder(), t.tempFolder()};
+        Form1 form(services);
+        form.Form_Load();
+        const QString pictures = t.root.filePath(QStringLiteral("pictures"));
+        for (const QString& file : corpus) {
+            const QString source = QDir(pictures).filePath(QFileInfo(file).fileName());
+            QDir().mkpath(pictures);
+            QVERIFY(QFile::copy(ConverterFixtures::corpusFile(file), source));
+            form.AppendEntry(source);
+        }
+        form.Combo1->setCurrentText(QStringLiteral("16 colors"));
+        QSignalSpy ended(&form, &Form1::runEnded);
+        form.PushButton2_Click();
+        QVERIFY(ended.wait(60000));
+        const QString windowOut = t.root.filePath(QStringLiteral("window"));
+        QDir().mkpath(windowOut);
+        form.form2().Text1->setText(windowOut);
+        form.form2().PushButton6_Click();
+        QCOMPARE(t.dialogs.messages(), QStringList{Results::doneText({2, 0, 0})});
+
+        Batch b(ConverterFixtures::realConverterFolder());
+        QCOMPARE(b.run({"--colors", "16", "--out", "out", "--", pictures}), 0);
+        const QStringList saved = QDir(windowOut).entryList(QDir::Files);
+        QCOMPARE(saved.size(), corpus.size());
+        QCOMPARE(b.left("out"), saved);
+        for (const QString& name : saved) {
+            QVERIFY2(readFile(QDir(windowOut).filePath(name)) ==
+                         readFile(QDir(b.path("out")).filePath(name)),
+                     qPrintable(name));
+        }
+    }
+};
+
+QTEST_MAIN(BatchTest)
+#include "BatchTest.moc"
