@@ -8,7 +8,7 @@ packages=(
     build-essential cmake ninja-build ccache clang libclang-rt-14-dev
     qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth at-spi2-core
-    python3 python3-pil python3-numpy imagemagick graphicsmagick netpbm pngquant time
+    python3 python3-pil python3-numpy python3-fusepy imagemagick graphicsmagick netpbm pngquant time
     dpkg-dev file lintian desktop-file-utils appstream
     g++-mingw-w64-x86-64-posix wine64
     libjxl-devtools

@@ -49,8 +49,8 @@ bool isFinal(Conversion::FileState state) {
 class InOrderSaver {
 public:
     InOrderSaver(const Conversion::ReductionRun& run, const QString& outputFolder,
-                 BatchReport& report)
-        : m_table(run.table()), m_save(m_table, outputFolder), m_report(report) {
+                 const Results::SaveOptions& options, BatchReport& report)
+        : m_table(run.table()), m_save(m_table, outputFolder, options), m_report(report) {
         QObject::connect(&m_save, &Results::RunSave::copyEnded, &m_save,
                          [this](int, const QString& destination, const QString& failure) {
                              m_destination = destination;
@@ -105,9 +105,11 @@ private:
     QString m_flushFailure;
 };
 
-int dryRun(const QStringList& sources, const QString& outputFolder, BatchReport& report) {
-    const auto table = std::make_shared<Conversion::RunTable>(sources);
-    const Results::RunSave save(table, outputFolder);
+int dryRun(const DroppedSources& found, const QString& outputFolder,
+           const Results::SaveOptions& options, BatchReport& report) {
+    const QStringList& sources = found.files;
+    const auto table = std::make_shared<Conversion::RunTable>(sources, found.bases);
+    const Results::RunSave save(table, outputFolder, options);
     for (int record = 0; record < table->size(); ++record) {
         report.planned(sources.at(record), save.destination(record));
     }
@@ -139,7 +141,7 @@ int RunBatch(const ReduceOptions& options, const BatchEnvironment& environment, 
     ProgressLine progress(environment.err, environment.errIsTerminal);
     BatchReport report(environment.out, options.json, &progress);
     if (options.dryRun) {
-        return dryRun(found.files, outputFolder, report);
+        return dryRun(found, outputFolder, options.save, report);
     }
     if (!QFileInfo(outputFolder).isDir() && !QDir().mkpath(outputFolder)) {
         complain(environment.err,
@@ -157,7 +159,7 @@ int RunBatch(const ReduceOptions& options, const BatchEnvironment& environment, 
     TimeOfDayRandom random;
     StandardErrorReporter reporter(environment.err);
     const auto run = std::make_shared<Conversion::ReductionRun>(random, &reporter, QString());
-    InOrderSaver saver(*run, outputFolder, report);
+    InOrderSaver saver(*run, outputFolder, options.save, report);
     QEventLoop loop;
     QObject::connect(run.get(), &Conversion::ReductionRun::progressed, &loop,
                      [&progress](int done, int total) { progress.show(done, total); });
@@ -181,7 +183,7 @@ int RunBatch(const ReduceOptions& options, const BatchEnvironment& environment, 
     settings.atOnce = Conversion::filesAtOnce(
         options.filesAtOnce > 0 ? QString::number(options.filesAtOnce) : QString(),
         environment.cores);
-    run->start(found.files, settings);
+    run->start(found.files, settings, found.bases);
     if (run->isRunning()) {
         loop.exec();
     }

@@ -18,8 +18,10 @@ DroppedSources FindDroppedSources(const QStringList& fullPaths) {
         }
         if (!AddFolder::IsWalkableFolder(path)) {
             found.files.append(path);
+            found.bases.append(QString());
             continue;
         }
+        const QString base = AddFolder::BaseOf(path);
         QStringList folders{Main::JoinPath(path, QString())};
         AddFolder::CollectSubfolders(folders, true, noEvents);
         for (const QString& folder : std::as_const(folders)) {
@@ -33,6 +35,7 @@ DroppedSources FindDroppedSources(const QStringList& fullPaths) {
             for (const QString& name : std::as_const(names)) {
                 if (!name.startsWith(QLatin1Char('~'))) {
                     found.files.append(Main::RepairDoubledRoot(Main::JoinPath(folder, name)));
+                    found.bases.append(base);
                 }
             }
         }

@@ -10,6 +10,8 @@ namespace Batch {
 struct DroppedSources {
     /// Full paths, in the order the window would list them.
     QStringList files;
+    /// Beside each file, the parent of the folder it was found in ("" for a file named itself).
+    QStringList bases;
     /// Paths that name nothing.
     QStringList missing;
     /// Files and folders left out because no path can name them.

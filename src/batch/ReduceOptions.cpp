@@ -121,6 +121,12 @@ ReduceOptions ParseReduceOptions(const QStringList& arguments) {
                     fail(QStringLiteral("--out needs a folder"));
                 }
             }
+        } else if (argument == QLatin1String("--keep-tree")) {
+            options.save.keepTree = true;
+        } else if (argument == QLatin1String("--skip-larger")) {
+            options.save.skipNotSmaller = true;
+        } else if (argument == QLatin1String("--keep-times")) {
+            options.save.keepTimes = true;
         } else if (argument == QLatin1String("--json")) {
             options.json = true;
         } else if (argument == QLatin1String("--dry-run")) {

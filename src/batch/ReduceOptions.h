@@ -3,6 +3,7 @@
 #pragma once
 
 #include "conversion/ReductionChoice.h"
+#include "results/SaveOptions.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,8 @@ struct ReduceOptions {
     /// Converters at once as asked; 0 for one per core.
     int filesAtOnce = 0;
     QString outputFolder;
+    /// --keep-tree, --skip-larger, --keep-times.
+    Results::SaveOptions save;
     /// Files and folders, as written, in the order given.
     QStringList paths;
     bool json = false;

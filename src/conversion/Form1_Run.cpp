@@ -93,15 +93,18 @@ void Form1::PushButton2_Click() {
         }
     });
     QStringList sources;
+    QStringList bases;
     sources.reserve(EntryCount());
+    bases.reserve(EntryCount());
     for (int i = 1; i <= EntryCount(); ++i) {
         sources.append(EntryText(i));
+        bases.append(EntryBase(i));
     }
 
     PushButton2->setText(tr("Stop Reducing"));
     m_stopKey->setEnabled(true);
     handler.step(110, [&] { SetMousePointer(PointerSetting::kBusy); });
-    run->start(sources, settings);
+    run->start(sources, settings, bases);
 }
 
 void Form1::StopReducing() {

@@ -20,7 +20,8 @@ ReductionRun::ReductionRun(RandomSource& random, ErrorReporter* reporter, const 
 
 ReductionRun::~ReductionRun() = default;
 
-void ReductionRun::start(const QStringList& sources, const RunSettings& settings) {
+void ReductionRun::start(const QStringList& sources, const RunSettings& settings,
+                         const QStringList& bases) {
     if (m_started) {
         return;
     }
@@ -31,7 +32,7 @@ void ReductionRun::start(const QStringList& sources, const RunSettings& settings
             fileEnded(record, result, errorOutput);
         });
     m_handler.step(108, [&] {
-        *m_table = RunTable(sources);
+        *m_table = RunTable(sources, bases);
         // Converters at once times threads each stay within the cores.
         m_settings.choice.converterThreads =
             threadsEach(m_settings.cores, m_settings.atOnce, m_table->size());

@@ -52,7 +52,9 @@ public:
 
     /// Converts every source; files start in list order while converters are free, end in any
     /// order, and each end is taken up from the event loop: this call never waits for one.
-    void start(const QStringList& sources, const RunSettings& settings);
+    /// bases: the folder each source was added below ("" or none: added on its own).
+    void start(const QStringList& sources, const RunSettings& settings,
+               const QStringList& bases = {});
     /// Ends every running converter at once and starts no further file; the run then ends with
     /// the files that did not finish as Stopped.
     void stop();

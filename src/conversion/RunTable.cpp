@@ -5,16 +5,17 @@
 
 namespace Conversion {
 
-RunTable::RunTable(const QStringList& sources) {
+RunTable::RunTable(const QStringList& sources, const QStringList& bases) {
     m_records.reserve(static_cast<std::size_t>(sources.size()));
-    for (const QString& source : sources) {
-        append(source);
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        append(sources.at(i), bases.value(i));
     }
 }
 
-int RunTable::append(const QString& source) {
+int RunTable::append(const QString& source, const QString& base) {
     RunRecord record;
     record.source = source;
+    record.base = base;
     m_records.push_back(std::move(record));
     return size() - 1;
 }

@@ -19,6 +19,9 @@ enum class FileState { Waiting, Running, Reduced, Failed, Stopped };
 struct RunRecord {
     /// The source's full path, as the main list held it when the run started.
     QString source;
+    /// The parent of the folder the source was added with, whose tree a save can keep; "" for a
+    /// source added on its own.
+    QString base;
     qint64 sizeBefore = 0;
     /// The scratch file the converter writes; "" until the file's turn has come.
     QString scratchPath;
@@ -34,11 +37,11 @@ struct RunRecord {
 class RunTable {
 public:
     RunTable() = default;
-    /// One waiting record per source, in the given order.
-    explicit RunTable(const QStringList& sources);
+    /// One waiting record per source, in the given order; bases, where given, pair with them.
+    explicit RunTable(const QStringList& sources, const QStringList& bases = {});
 
-    /// Adds a waiting record for source at the end; returns its number.
-    int append(const QString& source);
+    /// Adds a waiting record for source, added with base, at the end; returns its number.
+    int append(const QString& source, const QString& base = QString());
 
     [[nodiscard]] int size() const { return static_cast<int>(m_records.size()); }
     /// Record i, counted from 0 in list order.

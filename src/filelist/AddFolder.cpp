@@ -147,4 +147,19 @@ bool IsWalkableFolder(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isDir() && !IsHiddenOrSystem(path);
 }
 
+QString BaseOf(const QString& folder, QChar separator) {
+    QString trimmed = folder;
+    while (trimmed.size() > 1 && trimmed.endsWith(separator) &&
+           !trimmed.endsWith(QStringLiteral(":") + separator)) {
+        trimmed.chop(1);
+    }
+    const qsizetype last = trimmed.lastIndexOf(separator);
+    if (last < 0 || last == trimmed.size() - 1) {
+        return trimmed;
+    }
+    // The parent keeps its separator where it is a root: "/", "D:\".
+    const QString parent = trimmed.left(last);
+    return parent.isEmpty() || parent.endsWith(QLatin1Char(':')) ? parent + separator : parent;
+}
+
 } // namespace AddFolder

@@ -38,6 +38,10 @@ void CollectSubfolders(QStringList& folders, bool recursive,
 /// or system attribute on Windows. A root folder never counts as hidden.
 [[nodiscard]] bool IsHiddenOrSystem(const QString& path);
 
+/// The folder a walk of folder saves its tree below: folder's parent ("/data" for "/data/game/"),
+/// or folder itself when it is a root.
+[[nodiscard]] QString BaseOf(const QString& folder, QChar separator = Main::Separator());
+
 /// True when a drop or a search takes path as a folder to walk: an existing folder that is not
 /// hidden or a system folder.
 [[nodiscard]] bool IsWalkableFolder(const QString& path);

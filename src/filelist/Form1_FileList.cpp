@@ -67,7 +67,12 @@ void Form1::setUpFileList() {
     connect(remove, &QShortcut::activated, this, [this] { ListView1_KeyDelete(); });
 }
 
-void Form1::AppendEntry(const QString& path) {
+namespace {
+// Where each entry came from, beside its text.
+constexpr int kBaseRole = Qt::UserRole;
+} // namespace
+
+void Form1::AppendEntry(const QString& path, const QString& base) {
     // Entry i of the list, row i of the results and scratch file i must stay together while a
     // run reads them.
     if (IsRunBusy()) {
@@ -75,6 +80,9 @@ void Form1::AppendEntry(const QString& path) {
     }
     auto* item = new QTreeWidgetItem(ListView1);
     item->setText(0, path);
+    if (!base.isEmpty()) {
+        item->setData(0, kBaseRole, base);
+    }
 }
 
 int Form1::EntryCount() const {
@@ -83,6 +91,10 @@ int Form1::EntryCount() const {
 
 QString Form1::EntryText(int oneBasedIndex) const {
     return ListView1->topLevelItem(oneBasedIndex - 1)->text(0);
+}
+
+QString Form1::EntryBase(int oneBasedIndex) const {
+    return ListView1->topLevelItem(oneBasedIndex - 1)->data(0, kBaseRole).toString();
 }
 
 void Form1::ListView1_DblClick() {
@@ -178,7 +190,8 @@ void Form1::PushButton3_Click() {
     QStringList folders;
     handler.step(112, [&] { folders = startingFolderList(folder); });
     handler.step(114, [&] { AddFolder::CollectSubfolders(folders, true); });
-    const int unnamable = appendFolderFiles(folders, QStringLiteral("*.") + extension, handler);
+    const int unnamable = appendFolderFiles(folders, QStringLiteral("*.") + extension,
+                                            AddFolder::BaseOf(folder), handler);
     // Searches nest while this one lets the window handle events; the first to end must not
     // take the hourglass away from the one still running.
     handler.step(132, [this] {
@@ -190,7 +203,7 @@ void Form1::PushButton3_Click() {
 }
 
 int Form1::appendFolderFiles(const QStringList& folders, const QString& pattern,
-                             GuardedHandler& handler) {
+                             const QString& base, GuardedHandler& handler) {
     PacedEvents events;
     int unnamable = 0;
     for (const QString& folderWithSeparator : folders) {
@@ -208,7 +221,8 @@ int Form1::appendFolderFiles(const QStringList& folders, const QString& pattern,
         for (const QString& name : names) {
             if (!isTemporaryName(name)) {
                 handler.step(128, [&] {
-                    AppendEntry(Main::RepairDoubledRoot(Main::JoinPath(folderWithSeparator, name)));
+                    AppendEntry(Main::RepairDoubledRoot(Main::JoinPath(folderWithSeparator, name)),
+                                base);
                 });
             }
         }
@@ -258,7 +272,8 @@ void Form1::AppendDroppedPaths(const QStringList& dropped) {
         }
         QStringList folders = startingFolderList(path);
         silent.run([&] { AddFolder::CollectSubfolders(folders, true); });
-        unnamable += appendFolderFiles(folders, QStringLiteral("*.*"), silent);
+        unnamable +=
+            appendFolderFiles(folders, QStringLiteral("*.*"), AddFolder::BaseOf(path), silent);
     }
     --m_dropsInProgress;
     reportUnnamable(unnamable);

@@ -121,13 +121,28 @@ bool FileReplacement::write(const char* data, std::size_t size) {
     return true;
 }
 
-bool FileReplacement::commit(unsigned mode) {
+bool FileReplacement::commit(unsigned mode,
+                             std::optional<std::filesystem::file_time_type> modified) {
+    // Set on the new file under its own drawn name, which nothing else writes to.
+    const auto keepTime = [&] {
+        std::error_code error;
+        if (modified) {
+            std::filesystem::last_write_time(m_temporary, *modified, error);
+        }
+        if (error) {
+            m_error = error.message();
+        }
+        return !error;
+    };
 #ifdef _WIN32
     (void)mode;
     const bool closed = ::_close(m_handle) == 0;
     m_handle = -1;
     if (!closed) {
         fail();
+        return false;
+    }
+    if (!keepTime()) {
         return false;
     }
     if (::MoveFileExW(m_temporary.c_str(), m_destination.c_str(),
@@ -139,6 +154,9 @@ bool FileReplacement::commit(unsigned mode) {
     // A file system without modes (FAT) refuses the change; the new file is then as private as
     // it was made, or as the file system shows every file.
     ::fchmod(m_handle, static_cast<mode_t>(mode));
+    if (!keepTime()) {
+        return false;
+    }
     // An earlier copy at the name must not give way to one whose bytes never reached the disk,
     // so a replacement is flushed first. A new name risks nothing of the user's: its flush is
     // left to flushFolder, one for a whole save instead of one per file.

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace Results {
@@ -24,8 +25,10 @@ public:
     [[nodiscard]] bool write(const char* data, std::size_t size);
     /// Gives the new file mode (permission bits; Windows has none) and renames it onto the
     /// destination, flushing it first when it replaces an entry; false, with error() set, when
-    /// any step failed. A new name is made durable by a FolderFlush.
-    [[nodiscard]] bool commit(unsigned mode);
+    /// any step failed. A new name is made durable by a FolderFlush. modified, when given, is
+    /// the modification time the file gets before it takes the name.
+    [[nodiscard]] bool commit(unsigned mode,
+                              std::optional<std::filesystem::file_time_type> modified = {});
     /// The system's reason for the last failure.
     [[nodiscard]] const std::string& error() const { return m_error; }
 

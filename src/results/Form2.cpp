@@ -4,6 +4,8 @@
 #include "conversion/FileSize.h"
 #include "conversion/RunTable.h"
 #include "results/OutputName.h"
+#include "results/RunTotals.h"
+#include "results/SaveOptions.h"
 #include "shell/AppServices.h"
 #include "shell/Constants.h"
 #include "shell/Main.h"
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -56,6 +59,10 @@ void Form2::buildControls() {
     // Every row is one line of text; telling the view so keeps a run of many thousand files
     // quick to show.
     ListView1->setUniformRowHeights(true);
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAccessibleName(tr("Run totals"));
+    Label1->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Frame1 = new QGroupBox(tr("Save Files(s) To This Folder"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Text1 = new QLineEdit(Frame1);
@@ -66,7 +73,8 @@ void Form2::buildControls() {
     PushButton8 = MakePushButton(this, "PushButton8", tr("< Back"));
     PushButton6 = MakePushButton(this, "PushButton6", tr("Save Results"));
 
-    ListView1->setGeometry(TwipsRect(this, 120, 120, 7800, 3135));
+    ListView1->setGeometry(TwipsRect(this, 120, 120, 7800, 2880));
+    Label1->setGeometry(TwipsRect(this, 120, 3030, 7800, 240));
     Frame1->setGeometry(TwipsRect(this, 120, 3300, 7800, 810));
     Text1->setGeometry(TwipsRect(this, 240, 300, 6540, 345));
     PushButton7->setGeometry(TwipsRect(this, 6960, 300, 600, 345));
@@ -116,6 +124,21 @@ void Form2::Form_Load() {
     ListView1->header()->resizeSection(1, TwipsToPixelsX(this, 1300));
     ListView1->header()->resizeSection(2, TwipsToPixelsX(this, 1300));
     FitColumnCaptions(*ListView1->header());
+}
+
+void Form2::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    Label1->setText(Results::runTotalsText(*m_table));
+    const bool skip = Results::readSaveOptions(m_services.settings).skipNotSmaller;
+    const int rows = std::min(ListView1->topLevelItemCount(), m_table->size());
+    for (int i = 0; i < rows; ++i) {
+        const Conversion::RunRecord& entry = m_table->at(i);
+        if (entry.state == Conversion::FileState::Reduced &&
+            Results::isNotSmaller(entry.sizeBefore, entry.sizeAfter)) {
+            ListView1->topLevelItem(i)->setText(
+                2, skip ? tr("Not smaller") : FileSize::FormatFileSize(entry.sizeAfter));
+        }
+    }
 }
 
 void Form2::SetRunTable(std::shared_ptr<const Conversion::RunTable> table) {

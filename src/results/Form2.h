@@ -16,6 +16,7 @@ class RunTable;
 }
 class CompareWindow;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -31,6 +32,7 @@ public:
 
     // Controls, named as on the window.
     QTreeWidget* ListView1 = nullptr;   // "Preview", "Size Before", "Size After"
+    QLabel* Label1 = nullptr;           // the run's totals, under the list
     QGroupBox* Frame1 = nullptr;        // "Save Files(s) To This Folder"
     QLineEdit* Text1 = nullptr;         // the output folder
     QPushButton* PushButton7 = nullptr; // "..."
@@ -90,6 +92,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    /// The run is over when its results are shown: its totals and the rows the save passes
+    /// over by the Options are shown then.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();

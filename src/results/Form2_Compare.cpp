@@ -2,9 +2,9 @@
 // selected row, or "Compare…" in the row's menu. A single click or a selection does nothing.
 #include "results/Form2.h"
 
-#include "compare/CompareTexts.h"
 #include "compare/CompareWindow.h"
 #include "conversion/RunTable.h"
+#include "results/RunTotals.h"
 #include "shell/AppServices.h"
 
 #include <QKeyEvent>
@@ -78,18 +78,6 @@ void Form2::CompareRow(int zeroBasedRow) {
         zeroBasedRow >= ListView1->topLevelItemCount()) {
         return;
     }
-    std::vector<Compare::RowSizes> sizes;
-    sizes.reserve(static_cast<std::size_t>(run.size()));
-    for (int i = 0; i < run.size(); ++i) {
-        const Conversion::RunRecord& entry = run.at(i);
-        Compare::RowSizes row;
-        row.before = entry.sizeBefore;
-        row.reduced = entry.state == Conversion::FileState::Reduced;
-        row.stopped = entry.state == Conversion::FileState::Stopped;
-        row.after = row.reduced ? entry.sizeAfter : 0;
-        sizes.push_back(row);
-    }
-
     const Conversion::RunRecord& entry = run.at(zeroBasedRow);
     CompareRequest request;
     request.sourcePath = entry.source;
@@ -99,7 +87,7 @@ void Form2::CompareRow(int zeroBasedRow) {
     if (!request.reduced && request.failureReason.isEmpty()) {
         request.failureReason = tr("the converter left no file");
     }
-    request.runTotals = Compare::runTotalsText(sizes);
+    request.runTotals = Results::runTotalsText(run);
     if (m_comparison == nullptr) {
         m_comparison = new CompareWindow(m_services.settings, this);
     }

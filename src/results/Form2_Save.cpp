@@ -1,8 +1,10 @@
 // Form2's output folder and "Save Results": the run's copies saved through RunSave into the folder
-// in the box, each refused copy in its own error box.
+// in the box by the Options' save rules, each refused copy in its own error box; the "Done." box
+// counts them and offers the folder.
 #include "results/Form2.h"
 
 #include "results/RunSave.h"
+#include "results/SaveOptions.h"
 #include "shell/AppServices.h"
 #include "shell/Constants.h"
 #include "shell/DialogErrorReporter.h"
@@ -56,7 +58,7 @@ void Form2::PushButton6_Click() {
         return;
     }
 
-    Results::RunSave save(m_table, outputFolder);
+    Results::RunSave save(m_table, outputFolder, Results::readSaveOptions(m_services.settings));
     // The same box, at the same step, as when each copy was saved here.
     connect(&save, &Results::RunSave::copyEnded, this,
             [&handler](int, const QString&, const QString& failure) {
@@ -68,11 +70,16 @@ void Form2::PushButton6_Click() {
     connect(&save, &Results::RunSave::ended, this,
             [&unsaved](const QString& failure) { unsaved = failure; });
     save.saveAll();
+    Dialogs::Answer open = Dialogs::Answer::No;
     handler.step(134, [&] {
         if (!unsaved.isEmpty()) {
             throw Failure(unsaved);
         }
-        m_services.dialogs.messageBox(this, tr("Done."), Constants::kAppTitle, Dialogs::Icon::None,
-                                      Dialogs::Buttons::Ok);
+        open = m_services.dialogs.messageBox(this, Results::doneText(save.counts()),
+                                             Constants::kAppTitle, Dialogs::Icon::None,
+                                             Dialogs::Buttons::YesNo);
     });
+    if (open == Dialogs::Answer::Yes) {
+        handler.step(136, [&] { m_services.dialogs.openAddress(outputFolder); });
+    }
 }

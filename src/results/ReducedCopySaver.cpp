@@ -4,6 +4,7 @@
 #include "results/StaleSaveFiles.h"
 
 #include "results/FileReplacement.h"
+#include "results/SystemPath.h"
 #include "shell/GuardedHandler.h"
 
 #include <QDir>
@@ -11,16 +12,6 @@
 #include <QFileInfo>
 
 namespace {
-
-/// The path as the system takes it: the bytes the file name codec gives on POSIX systems, UTF-16
-/// on Windows.
-std::filesystem::path systemPath(const QString& path) {
-#ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
 
 QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
@@ -76,7 +67,7 @@ QString ReducedCopySaver::listedSpelling(const QString& path) {
 }
 
 void ReducedCopySaver::save(const QString& scratchPath, const Conversion::ScratchFile& expected,
-                            const QString& destination, const QString& sourcePath) {
+                            const QString& destination, const QString& sourcePath, bool keepTime) {
     // The entry at the name is what a save replaces, so that is what is compared: a link there
     // is replaced itself, whatever it leads to.
     const std::filesystem::path target = systemPath(destination);
@@ -150,7 +141,16 @@ void ReducedCopySaver::save(const QString& scratchPath, const Conversion::Scratc
             throw cannotWrite();
         }
     }
-    if (!output.commit(copyMode(systemPath(sourcePath)))) {
+    std::optional<std::filesystem::file_time_type> modified;
+    if (keepTime) {
+        std::error_code error;
+        modified = std::filesystem::last_write_time(systemPath(sourcePath), error);
+        if (error) {
+            throw Failure(QStringLiteral("Cannot read the modification time of %1: %2")
+                              .arg(native(sourcePath), QString::fromStdString(error.message())));
+        }
+    }
+    if (!output.commit(copyMode(systemPath(sourcePath)), modified)) {
         throw cannotWrite();
     }
     const auto listing = m_listings.find(folder);

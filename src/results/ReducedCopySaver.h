@@ -29,9 +29,10 @@ public:
     /// save's copy or a link found there (never what the link leads to). The copy is no more
     /// open to other users than sourcePath. The destination only ever holds a complete copy:
     /// the bytes go to a new file beside it that is renamed into place. Throws Failure, naming
-    /// the cause, when the copy is refused or fails; the destination is then as it was.
+    /// the cause, when the copy is refused or fails; the destination is then as it was. With
+    /// keepTime the copy gets sourcePath's modification time.
     void save(const QString& scratchPath, const Conversion::ScratchFile& expected,
-              const QString& destination, const QString& sourcePath);
+              const QString& destination, const QString& sourcePath, bool keepTime = false);
 
     /// Makes every copy saved so far durable. Throws Failure when that fails, or when a write
     /// into one of the folders failed late: the copies there may then be incomplete.

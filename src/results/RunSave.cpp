@@ -2,27 +2,36 @@
 #include "results/RunSave.h"
 
 #include "conversion/RunTable.h"
-#include "results/OutputName.h"
 #include "shell/GuardedHandler.h"
 #include "shell/Main.h"
 
 namespace Results {
 
-RunSave::RunSave(std::shared_ptr<const Conversion::RunTable> table, QString outputFolder)
-    : m_table(std::move(table)), m_outputFolder(std::move(outputFolder)),
+RunSave::RunSave(std::shared_ptr<const Conversion::RunTable> table, QString outputFolder,
+                 const SaveOptions& options)
+    : m_table(std::move(table)), m_outputFolder(std::move(outputFolder)), m_options(options),
+      m_plan(m_outputFolder, options.keepTree, folderCaseOnce()), m_folders(m_outputFolder),
       m_saver(m_table->sources()) {}
 
 RunSave::~RunSave() = default;
 
 QString RunSave::destination(int record) const {
-    const QString name = outputName(Main::FileNameFromPath(m_table->at(record).source));
-    return name.isEmpty() ? QString() : Main::JoinPath(m_outputFolder, name);
+    const auto placed = m_placed.find(record);
+    const PlannedCopy copy = placed != m_placed.end()
+                                 ? placed->second
+                                 : planRecord(m_plan, m_table->at(record), m_options, false);
+    const bool named =
+        copy.fate == PlannedCopy::Fate::Save && !Main::FileNameFromPath(copy.destination).isEmpty();
+    return named ? copy.destination : QString();
 }
 
 bool RunSave::saveRecord(int record) {
     const Conversion::RunRecord& entry = m_table->at(record);
-    if (entry.state == Conversion::FileState::Stopped) {
-        // The user stopped the run before this file was done: nothing to save, nothing wrong.
+    const PlannedCopy& copy = m_placed[record] = planRecord(m_plan, entry, m_options);
+    if (copy.fate != PlannedCopy::Fate::Save) {
+        // Stopped before the file was done, or not smaller and skipped by the options: nothing
+        // to save, nothing wrong.
+        m_counts.skipped += copy.fate == PlannedCopy::Fate::NotSmaller ? 1 : 0;
         emit copyEnded(record, QString(), QString());
         return false;
     }
@@ -33,8 +42,11 @@ bool RunSave::saveRecord(int record) {
             throw Failure(
                 QStringLiteral("No output name for %1.").arg(Main::FileNameFromPath(entry.source)));
         }
+        m_folders.make(copy);
         m_saver.save(entry.scratchPath, entry.scratchFile.value_or(Conversion::ScratchFile{}),
-                     target, entry.source);
+                     target, entry.source, m_options.keepTimes);
+        ++m_counts.written;
+        m_counts.numbered += copy.numbered ? 1 : 0;
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }

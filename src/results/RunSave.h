@@ -3,10 +3,15 @@
 // The results window and the command line both save through it, so their copies are the same.
 #pragma once
 
+#include "results/OutputFolders.h"
+#include "results/OutputPlan.h"
 #include "results/ReducedCopySaver.h"
+#include "results/SaveCounts.h"
+#include "results/SaveOptions.h"
 
 #include <QObject>
 #include <QString>
+#include <map>
 #include <memory>
 
 namespace Conversion {
@@ -20,16 +25,22 @@ class RunSave : public QObject {
 
 public:
     /// table: the run's records, which stay in the table's order; none of its sources is ever
-    /// written to. outputFolder: where the copies go.
-    RunSave(std::shared_ptr<const Conversion::RunTable> table, QString outputFolder);
+    /// written to. outputFolder: where the copies go, placed by options (the tree kept or not,
+    /// copies that are not smaller skipped or not, times kept or not); every copy's place is
+    /// planned here, so no copy takes a name an earlier one has.
+    RunSave(std::shared_ptr<const Conversion::RunTable> table, QString outputFolder,
+            const SaveOptions& options = {});
     ~RunSave() override;
 
-    /// Where record's copy goes; "" when its name gives no output name.
+    /// Where record's copy goes; "" when its name gives no output name or it is passed over.
     [[nodiscard]] QString destination(int record) const;
+    /// What the save has written, numbered and skipped so far.
+    [[nodiscard]] const SaveCounts& counts() const { return m_counts; }
 
     /// Saves record's copy and reports it through copyEnded; true when the copy was written. A
-    /// stopped record is passed over, reported with nothing saved and nothing wrong; a failed one
-    /// has no copy of the converter's to save, and its failure says so.
+    /// stopped record, and one not smaller than its source when such are skipped, is passed
+    /// over, reported with nothing saved and nothing wrong; a failed one has no copy of the
+    /// converter's to save, and its failure says so.
     bool saveRecord(int record);
     /// Every record, in the table's order, then finish().
     void saveAll();
@@ -46,7 +57,14 @@ signals:
 private:
     std::shared_ptr<const Conversion::RunTable> m_table;
     QString m_outputFolder;
+    SaveOptions m_options;
+    /// Places are taken as copies are saved, in the order they are saved (the table's): a
+    /// run's copies may be saved while later files still convert.
+    mutable OutputPlan m_plan;
+    std::map<int, PlannedCopy> m_placed;
+    OutputFolders m_folders;
     ReducedCopySaver m_saver;
+    SaveCounts m_counts;
 };
 
 } // namespace Results

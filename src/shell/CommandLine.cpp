@@ -41,6 +41,7 @@ QString HelpText() {
     return QStringLiteral(
         "usage: vantorel [FILE|FOLDER]...\n"
         "       vantorel --reduce [--colors N | --bw] [--dither] [--files-at-once K]\n"
+        "                [--keep-tree] [--skip-larger] [--keep-times]\n"
         "                --out DIR [--json] [--dry-run] [--] PATH...\n"
         "Makes PCX image files smaller by re-saving them with fewer palette colours.\n"
         "Files and folders named here go into the list as if they had been dropped on it:\n"
@@ -59,6 +60,10 @@ QString HelpText() {
         "  --dither            mix the colours in fine patterns\n"
         "  --files-at-once K   converters at once (default: one per core)\n"
         "  --out DIR           where the copies go (made when missing)\n"
+        "  --keep-tree         a folder's files keep their path below its parent in DIR\n"
+        "  --skip-larger       save no copy that is not smaller than its source\n"
+        "  --keep-times        give each copy its source's modification time\n"
+        "A copy whose name an earlier copy took is saved as NAME-reduced-2.EXT, -3, ...\n"
         "  --json              one JSON object per file as it ends, then a summary\n"
         "  --dry-run           list what would be written; convert nothing\n"
         "The count (\"K of N files\") goes to the standard error; the standard output gets\n"

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class OptionsWindow;
 class QWidget;
 
 class Dialogs {
@@ -29,4 +30,6 @@ public:
     virtual QString browseForFolder(QWidget* owner, const QString& prompt) = 0;
     /// Hands an address (a web page or a local folder) to the desktop, without waiting.
     virtual void openAddress(const QString& address) = 0;
+    /// Shows the Options window modally; true when it was closed with OK.
+    virtual bool showOptions(OptionsWindow& window) = 0;
 };

@@ -7,6 +7,7 @@
 #include "shell/DialogErrorReporter.h"
 #include "shell/Dialogs.h"
 #include "shell/Main.h"
+#include "shell/OptionsWindow.h"
 #include "shell/RandomSource.h"
 #include "shell/Settings.h"
 #include "shell/SkinFramework.h"
@@ -44,6 +45,7 @@ void Form1::buildControls() {
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFont(QFont(QStringLiteral("Arial"), 9, QFont::Bold));
     PushButton5 = MakePushButton(this, "PushButton5", tr("Help"));
+    PushButton7 = MakePushButton(this, "PushButton7", tr("Options…"));
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setRootIsDecorated(false);
@@ -76,7 +78,8 @@ void Form1::buildControls() {
     SetBackgroundColor(*this, Qt::white);
     SetBackgroundColor(*Frame1, Qt::white);
 
-    PushButton5->setGeometry(TwipsRect(this, 120, 120, 7800, 405));
+    PushButton5->setGeometry(TwipsRect(this, 120, 120, 3840, 405));
+    PushButton7->setGeometry(TwipsRect(this, 4080, 120, 3840, 405));
     ListView1->setGeometry(TwipsRect(this, 120, 630, 7800, 1815));
     PushButton1->setGeometry(TwipsRect(this, 120, 2520, 3840, 405));
     PushButton3->setGeometry(TwipsRect(this, 4080, 2520, 3840, 405));
@@ -98,10 +101,14 @@ void Form1::buildControls() {
     connect(PushButton4, &QPushButton::clicked, this, [this] { PushButton4_Click(); });
     connect(PushButton5, &QPushButton::clicked, this, [this] { PushButton5_Click(); });
     connect(PushButton6, &QPushButton::clicked, this, [this] { PushButton6_Click(); });
+    connect(PushButton7, &QPushButton::clicked, this, [this] { PushButton7_Click(); });
+    auto* optionsKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
+    optionsKey->setContext(Qt::WindowShortcut);
+    connect(optionsKey, &QShortcut::activated, this, [this] { PushButton7_Click(); });
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { ListView1_DblClick(); });
 
-    for (QPushButton* button :
-         {PushButton1, PushButton2, PushButton3, PushButton4, PushButton5, PushButton6}) {
+    for (QPushButton* button : {PushButton1, PushButton2, PushButton3, PushButton4, PushButton5,
+                                PushButton6, PushButton7}) {
         WatchMouseMoves(button, [this] { PushButton_MouseMove(); });
     }
     WatchMouseMoves(this, [this] { Form_MouseMove(); });
@@ -148,6 +155,13 @@ void Form1::Form_Load() {
 void Form1::Combo1_Click() {
     m_services.settings.WriteSetting(QStringLiteral("Combo1"),
                                      QString::number(Combo1->currentIndex()));
+}
+
+void Form1::PushButton7_Click() {
+    OptionsWindow window(m_services.settings, m_services.cores, this);
+    if (m_services.dialogs.showOptions(window)) {
+        window.store();
+    }
 }
 
 void Form1::Check1_Click() {

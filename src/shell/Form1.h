@@ -45,6 +45,7 @@ public:
     QPushButton* PushButton4 = nullptr; // "Load Sample/Example Files"
     QPushButton* PushButton5 = nullptr; // "Help"
     QPushButton* PushButton6 = nullptr; // "Clear List"
+    QPushButton* PushButton7 = nullptr; // "Options…" (Ctrl+,)
     QTreeWidget* ListView1 = nullptr;
     QGroupBox* Frame1 = nullptr;
     QComboBox* Combo1 = nullptr;
@@ -56,6 +57,8 @@ public:
     void Form_Load();
     void Combo1_Click();
     void Check1_Click();
+    /// Opens the Options window; OK stores its choices.
+    void PushButton7_Click();
     void ApplySkin();
     void OpenHomePageAtRandom();
 
@@ -68,9 +71,12 @@ public:
     void ListView1_MouseMove();
 
     // The file list (filelist/Form1_FileList.cpp). Entries are numbered from 1.
-    void AppendEntry(const QString& path);
+    /// base: the parent of the folder path was found in by a search or a drop, "" when path
+    /// was added on its own; a save that keeps the folder tree saves below it.
+    void AppendEntry(const QString& path, const QString& base = QString());
     [[nodiscard]] int EntryCount() const;
     [[nodiscard]] QString EntryText(int oneBasedIndex) const;
+    [[nodiscard]] QString EntryBase(int oneBasedIndex) const;
     void ListView1_DblClick();
     void PushButton1_Click();
     void PushButton3_Click();
@@ -141,7 +147,7 @@ private:
     /// Appends every file of the folders (each ending in a separator) whose name matches the
     /// wildcard pattern, names beginning with "~" left out; the window handles events meanwhile.
     /// Returns how many files and folders were left out because no path can name them.
-    int appendFolderFiles(const QStringList& folders, const QString& pattern,
+    int appendFolderFiles(const QStringList& folders, const QString& pattern, const QString& base,
                           GuardedHandler& handler);
     /// Says in one box how many files and folders a walk left out for their names; nothing
     /// when none was.

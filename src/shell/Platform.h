@@ -72,6 +72,12 @@ private:
     QString m_folder;
 };
 
+/// Makes each of subfolders below folder in turn, outermost first, as open as new folders are
+/// under the umask; one already there is used when it is a folder. folder itself is taken as the
+/// user named it, but a link met below it is never followed. "" when every folder is there, else
+/// why not, naming the entry at fault.
+[[nodiscard]] QString makeSubfolders(const QString& folder, const QStringList& subfolders);
+
 /// While it lives, turns the requests to quit that come from outside (SIGTERM from a logout or
 /// kill, SIGINT from Ctrl+C, SIGHUP from a closed terminal) into a call of onQuit on the event
 /// loop. Signals that were ignored when it was made stay ignored. Does nothing on platforms

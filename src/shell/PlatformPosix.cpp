@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -254,6 +255,43 @@ QuitSignals::~QuitSignals() {
     m_notifier.reset();
     ::close(readEnd);
     ::close(std::exchange(g_quitWriteEnd, -1));
+}
+
+QString makeSubfolders(const QString& folder, const QStringList& subfolders) {
+    int parent = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) {
+        return QStringLiteral("Cannot open the folder %1: %2")
+            .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    QString path = folder;
+    for (const QString& name : subfolders) {
+        path = path.endsWith(QLatin1Char('/')) ? path + name : path + QLatin1Char('/') + name;
+        const QByteArray encoded = QFile::encodeName(name);
+        // Each step is taken from the folder opened before it, so nothing put in place of a
+        // folder on the way (a link to elsewhere) is ever gone through.
+        const bool made = ::mkdirat(parent, encoded.constData(), 0777) == 0;
+        const int child =
+            ::openat(parent, encoded.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child < 0) {
+            const int reason = errno;
+            struct stat status {};
+            const bool looked =
+                !made && ::fstatat(parent, encoded.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+            ::close(parent);
+            if (looked && S_ISLNK(status.st_mode)) {
+                return QStringLiteral("%1 is a link; nothing is saved through it.").arg(path);
+            }
+            if (looked && !S_ISDIR(status.st_mode)) {
+                return QStringLiteral("%1 is not a folder; nothing is saved there.").arg(path);
+            }
+            return QStringLiteral("Cannot make the folder %1: %2")
+                .arg(path, QString::fromLocal8Bit(std::strerror(reason)));
+        }
+        ::close(parent);
+        parent = child;
+    }
+    ::close(parent);
+    return QString();
 }
 
 bool standardErrorIsTerminal() {

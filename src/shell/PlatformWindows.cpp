@@ -111,6 +111,28 @@ QuitSignals::QuitSignals(std::function<void()> onQuit) : m_onQuit(std::move(onQu
 
 QuitSignals::~QuitSignals() = default;
 
+QString makeSubfolders(const QString& folder, const QStringList& subfolders) {
+    QString path = folder;
+    for (const QString& name : subfolders) {
+        path = path.endsWith(QLatin1Char('\\')) ? path + name : path + QLatin1Char('\\') + name;
+        const std::wstring wide = QDir::toNativeSeparators(path).toStdWString();
+        const bool made = ::CreateDirectoryW(wide.c_str(), nullptr) != 0;
+        const DWORD reason = made ? 0 : ::GetLastError();
+        const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            return QStringLiteral("Cannot make the folder %1: error %2").arg(path).arg(reason);
+        }
+        // A junction or a symbolic link in a folder's place leads elsewhere.
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            return QStringLiteral("%1 is a link; nothing is saved through it.").arg(path);
+        }
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            return QStringLiteral("%1 is not a folder; nothing is saved there.").arg(path);
+        }
+    }
+    return QString();
+}
+
 bool standardErrorIsTerminal() {
     return _isatty(_fileno(stderr)) != 0;
 }

@@ -2,6 +2,7 @@
 #include "shell/QtDialogs.h"
 
 #include "shell/DisplayText.h"
+#include "shell/OptionsWindow.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -60,4 +61,8 @@ void QtDialogs::openAddress(const QString& address) {
     const QUrl url =
         address.contains(QStringLiteral("://")) ? QUrl(address) : QUrl::fromLocalFile(address);
     QDesktopServices::openUrl(url);
+}
+
+bool QtDialogs::showOptions(OptionsWindow& window) {
+    return window.exec() == QDialog::Accepted;
 }

@@ -12,4 +12,5 @@ public:
     QStringList openFiles(QWidget* owner, const QString& title, const QString& filter) override;
     QString browseForFolder(QWidget* owner, const QString& prompt) override;
     void openAddress(const QString& address) override;
+    bool showOptions(OptionsWindow& window) override;
 };

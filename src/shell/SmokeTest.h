@@ -32,6 +32,7 @@ public:
         return m_real.browseForFolder(owner, prompt);
     }
     void openAddress(const QString& address) override;
+    bool showOptions(OptionsWindow& window) override { return m_real.showOptions(window); }
 
 private:
     Dialogs& m_real;

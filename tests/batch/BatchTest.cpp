@@ -3,6 +3,7 @@
 #include "ConverterFixtures.h"
 #include "TestServices.h"
 #include "results/Form2.h"
+#include "results/SaveCounts.h"
 #include "shell/Form1.h"
 
 #include <QComboBox>
@@ -150,6 +151,22 @@ private slots:
             << QStringList{"--out", "out", "src", "gone.pcx"} << 2 << "no such file or folder";
         QTest::newRow("dry run") << QStringList{"--dry-run", "--out", "out", "src"} << 0 << "";
     }
+    // The command line takes the window's save rules: a folder's tree kept, or flat with the
+    // clash numbered.
+    void theSaveRulesAreOptionsHereToo() {
+        Batch b;
+        b.converter("cp \"$7\" \"$6\"");
+        b.source(QStringLiteral("menu/title.pcx"), "menu");
+        b.source(QStringLiteral("intro/title.pcx"), "intro");
+        QCOMPARE(b.run({"--keep-tree", "--out", "tree", "src"}), 0);
+        QCOMPARE(readFile(b.path("tree/src/menu/title-reduced.pcx")), QByteArray("menu"));
+        QCOMPARE(readFile(b.path("tree/src/intro/title-reduced.pcx")), QByteArray("intro"));
+        QCOMPARE(b.run({"--skip-larger", "--out", "flat", "src"}), 0);
+        QCOMPARE(b.left("flat"), QStringList());
+        QCOMPARE(b.run({"--out", "flat", "src"}), 0);
+        QCOMPARE(b.left("flat"), (QStringList{"title-reduced-2.pcx", "title-reduced.pcx"}));
+    }
+
     void everyCopySavedIsZeroAndWrongArgumentsAreTwo() {
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
@@ -230,7 +247,7 @@ private slots:
         QDir().mkpath(windowOut);
         form.form2().Text1->setText(windowOut);
         form.form2().PushButton6_Click();
-        QCOMPARE(t.dialogs.messages(), QStringList{QStringLiteral("Done.")});
+        QCOMPARE(t.dialogs.messages(), QStringList{Results::doneText({2, 0, 0})});
 
         Batch b(ConverterFixtures::realConverterFolder());
         QCOMPARE(b.run({"--colors", "16", "--out", "out", "--", pictures}), 0);

@@ -110,6 +110,21 @@ private slots:
         QVERIFY(!f.form.IsRunBusy());
     }
 
+    // A save that keeps the folder tree reads where each source came from off the run's table.
+    void theRunKeepsTheBaseEachSourceWasAddedWith() {
+        Fixture f;
+        f.distinctNames(2);
+        const QString single = f.source(QStringLiteral("one.pcx"), "a");
+        writeFile(f.t.root.filePath(QStringLiteral("src/game/menu/t.pcx")), "b");
+        f.form.AppendDroppedPaths({f.t.root.filePath(QStringLiteral("src/game"))});
+        QVERIFY(f.reduce());
+        const Conversion::RunTable& run = f.form.form2().runTable();
+        QCOMPARE(run.size(), 2);
+        QCOMPARE(run.at(0).source, single);
+        QCOMPARE(run.at(0).base, QString());
+        QCOMPARE(run.at(1).base, f.t.root.filePath(QStringLiteral("src")));
+    }
+
     void theConverterGetsTheChoicesAndTheScratchAndSourcePaths_data() {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<bool>("dither");

@@ -310,6 +310,30 @@ private slots:
         QVERIFY(!form.IsWalkBusy());
     }
 
+    // A save that keeps the folder tree saves each entry below the folder it was added with.
+    void eachEntryKeepsTheParentOfTheFolderItCameFrom() {
+        const TempTree tree({QStringLiteral("game/menu/t.pcx"), QStringLiteral("pack/u.pcx"),
+                             QStringLiteral("one.pcx")});
+        TestServices t;
+        Form1 form(*t.services);
+        t.dialogs.inputs.enqueue(QStringLiteral("pcx"));
+        t.dialogs.folders.enqueue(tree.path(QStringLiteral("game")));
+        form.PushButton3_Click();
+        form.ListView1_OLEDragDrop(urlData({tree.path(QStringLiteral("pack")) + QLatin1Char('/'),
+                                            tree.path(QStringLiteral("one.pcx"))})
+                                       .get());
+        form.AppendCommandLinePaths({tree.path(QStringLiteral("game/menu"))});
+        QCOMPARE(entries(form),
+                 inTree(tree, {QStringLiteral("game/menu/t.pcx"), QStringLiteral("pack/u.pcx"),
+                               QStringLiteral("one.pcx"), QStringLiteral("game/menu/t.pcx")}));
+        QStringList bases;
+        for (int i = 1; i <= form.EntryCount(); ++i) {
+            bases.append(form.EntryBase(i));
+        }
+        QCOMPARE(bases, (QStringList{tree.root(), tree.root(), QString(),
+                                     tree.path(QStringLiteral("game"))}));
+    }
+
     void dropsAddFilesAndFolderTreesInDropOrder() {
         const TempTree tree({QStringLiteral("A/a.pcx"), QStringLiteral("A/~skip.pcx"),
                              QStringLiteral("A/deep/b.txt"), QStringLiteral("A/.hid/no.pcx"),

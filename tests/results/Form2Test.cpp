@@ -5,23 +5,31 @@
 #include "TestServices.h"
 #include "conversion/RunTable.h"
 #include "results/OutputName.h"
+#include "results/OutputPlan.h"
+#include "results/SaveCounts.h"
+#include "results/SaveOptions.h"
 #include "shell/Form1.h"
 #include "shell/QuitOnSignals.h"
 #include "shell/RandomSource.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 #include <csignal>
+#include <optional>
 #include <sys/stat.h>
+#include <utility>
 
 using ConverterFixtures::readFile;
 using ConverterFixtures::writeFile;
@@ -44,7 +52,9 @@ struct AfterRun {
         QDir().mkpath(out);
     }
     /// Lists source; its scratch file gets scratchBytes, or is never written when empty.
-    QString add(const QString& sourceRelative, const QByteArray& scratchBytes) {
+    /// base: what a folder search or a drop records for it ("" for a file added on its own).
+    QString add(const QString& sourceRelative, const QByteArray& scratchBytes,
+                const QString& base = QString()) {
         const QString source =
             writeFile(t.root.filePath(QStringLiteral("src/") + sourceRelative), "original");
         // vornek11111111.pcx, vornek22222222.pcx, ... in list order.
@@ -55,13 +65,13 @@ struct AfterRun {
         if (!scratchBytes.isEmpty()) {
             writeFile(scratch, scratchBytes);
         }
-        record(source, scratch);
+        record(source, scratch, base);
         return source;
     }
     /// The run's record of a listed source, reduced when its scratch file is there.
-    void record(const QString& source, const QString& scratch) {
-        form.AppendEntry(source);
-        const int i = run->append(source);
+    void record(const QString& source, const QString& scratch, const QString& base = QString()) {
+        form.AppendEntry(source, base);
+        const int i = run->append(source, base);
         run->setScratchPath(i, scratch);
         Conversion::RunRecord& entry = run->at(i);
         entry.sizeBefore = QFileInfo(source).size();
@@ -99,6 +109,24 @@ int runProgram() {
     QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(1); });
     deadline.start(10000);
     return QCoreApplication::exec();
+}
+
+/// The "Done." box of a save that wrote, numbered and skipped so many copies.
+QString done(int written, int numbered = 0, int skipped = 0) {
+    return Results::doneText({written, numbered, skipped});
+}
+
+/// Every file below folder as "relative path=its bytes", in name order.
+QStringList filesBelow(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.append(QDir(folder).relativeFilePath(path) + QLatin1Char('=') +
+                     QString::fromUtf8(readFile(path)));
+    }
+    files.sort();
+    return files;
 }
 
 const QString kSaveLocation =
@@ -203,7 +231,7 @@ private slots:
         r.add(source, "reduced bytes");
         r.show();
         r.saveInto(r.out + QDir::separator());
-        QCOMPARE(r.t.dialogs.messages(), QStringList{QStringLiteral("Done.")});
+        QCOMPARE(r.t.dialogs.messages(), QStringList{done(1)});
         QCOMPARE(QDir(r.out).entryList(QDir::Files | QDir::Hidden), QStringList{saved});
         QCOMPARE(readFile(r.saved(saved)), QByteArray("reduced bytes"));
     }
@@ -229,7 +257,7 @@ private slots:
         QCOMPARE(r.t.dialogs.messages().size(), 2);
         QVERIFY2(r.t.dialogs.messages().at(0).contains(kSaveLocation),
                  qPrintable(r.t.dialogs.messages().at(0)));
-        QCOMPARE(r.t.dialogs.messages().at(1), QStringLiteral("Done."));
+        QCOMPARE(r.t.dialogs.messages().at(1), done(2));
         QCOMPARE(readFile(r.saved(QStringLiteral("first-reduced.pcx"))),
                  QByteArray("bytes of the first"));
         QCOMPARE(readFile(r.saved(QStringLiteral("third-reduced.pcx"))),
@@ -244,8 +272,7 @@ private slots:
         r.saveInto(r.out + QDir::separator());
         writeFile(r.results.mColFiles().first(), "second save");
         r.results.PushButton6_Click();
-        QCOMPARE(r.t.dialogs.messages(),
-                 (QStringList{QStringLiteral("Done."), QStringLiteral("Done.")}));
+        QCOMPARE(r.t.dialogs.messages(), (QStringList{done(1), done(1)}));
         QCOMPARE(readFile(r.saved(QStringLiteral("logo-reduced.pcx"))), QByteArray("second save"));
         // Nothing half-written stays behind beside the copy.
         QCOMPARE(QDir(r.out).entryList(QDir::Files | QDir::Hidden),
@@ -258,7 +285,7 @@ private slots:
         const QString b = r.add(QStringLiteral("b.pcx"), "reduced b");
         r.show();
         r.saveInto(QFileInfo(a).absolutePath() + QDir::separator());
-        QCOMPARE(r.t.dialogs.messages(), QStringList{QStringLiteral("Done.")});
+        QCOMPARE(r.t.dialogs.messages(), QStringList{done(2)});
         QCOMPARE(readFile(a), QByteArray("original"));
         QCOMPARE(readFile(b), QByteArray("original"));
         QCOMPARE(readFile(QFileInfo(a).absolutePath() + QStringLiteral("/a-reduced.pcx")),
@@ -277,7 +304,7 @@ private slots:
 
         QCOMPARE(r.errorBoxes().size(), 1);
         QVERIFY(r.errorBoxes().first().contains(kSaveLocation));
-        QCOMPARE(r.t.dialogs.messages().last(), QStringLiteral("Done."));
+        QCOMPARE(r.t.dialogs.messages().last(), done(1));
         QCOMPARE(readFile(inTheWay), QByteArray("precious"));
         QCOMPARE(readFile(r.saved(QStringLiteral("a-reduced-reduced.pcx"))),
                  QByteArray("reduced precious"));
@@ -285,21 +312,138 @@ private slots:
 
     void twoSourcesOfOneNameDoNotOverwriteEachOther() {
         AfterRun r;
-        r.add(QStringLiteral("one/logo.pcx"), "reduced from one");
-        r.add(QStringLiteral("two/logo.pcx"), "reduced from two");
+        r.add(QStringLiteral("one/logo.pcx"), "from one");
+        r.add(QStringLiteral("two/logo.pcx"), "from two");
+        r.show();
+        r.saveInto(r.out);
+        QCOMPARE(r.t.dialogs.messages(), QStringList{done(2, 1)});
+        // A later save replaces what the earlier one made, under the same names.
+        writeFile(r.results.mColFiles().first(), "newer one");
+        r.results.PushButton6_Click();
+        QCOMPARE(filesBelow(r.out), (QStringList{QStringLiteral("logo-reduced-2.pcx=from two"),
+                                                 QStringLiteral("logo-reduced.pcx=newer one")}));
+    }
+
+    // One run over one tree: a folder search of src/data/game, a second folder src/more/Pack, a
+    // drop of src/drop (with a copy that is not smaller) and a file added on its own.
+    void theSaveRulesPlaceEveryCopy_data() {
+        QTest::addColumn<bool>("keepTree");
+        QTest::addColumn<bool>("skip");
+        QTest::addColumn<bool>("keepTimes");
+        QTest::addColumn<bool>("caseIgnored");
+        QTest::addColumn<QStringList>("saved");
+        QTest::addColumn<QString>("doneBox");
+        QTest::newRow("flat") << false << false << false << false
+                              << QStringList{"TITLE-reduced.pcx=art",
+                                             "big-reduced.pcx=a larger copy",
+                                             "single-reduced.pcx=one",
+                                             "title-reduced-2.pcx=intro",
+                                             "title-reduced-3.pcx=pack",
+                                             "title-reduced.pcx=menu"}
+                              << done(6, 2, 0);
+        QTest::newRow("flat where case is ignored")
+            << false << false << false << true
+            << QStringList{"TITLE-reduced-4.pcx=art",  "big-reduced.pcx=a larger copy",
+                           "single-reduced.pcx=one",   "title-reduced-2.pcx=intro",
+                           "title-reduced-3.pcx=pack", "title-reduced.pcx=menu"}
+            << done(6, 3, 0);
+        QTest::newRow("tree, skipping, times kept")
+            << true << true << true << false
+            << QStringList{"Pack/title-reduced.pcx=pack", "drop/art/TITLE-reduced.pcx=art",
+                           "game/intro/title-reduced.pcx=intro", "game/menu/title-reduced.pcx=menu",
+                           "single-reduced.pcx=one"}
+            << done(5, 0, 1);
+        QTest::newRow("tree, saving all") << true << false << false << false
+                                          << QStringList{"Pack/title-reduced.pcx=pack",
+                                                         "drop/art/TITLE-reduced.pcx=art",
+                                                         "drop/art/big-reduced.pcx=a larger copy",
+                                                         "game/intro/title-reduced.pcx=intro",
+                                                         "game/menu/title-reduced.pcx=menu",
+                                                         "single-reduced.pcx=one"}
+                                          << done(6, 0, 0);
+    }
+    void theSaveRulesPlaceEveryCopy() {
+        QFETCH(bool, keepTree);
+        QFETCH(bool, skip);
+        QFETCH(bool, keepTimes);
+        QFETCH(bool, caseIgnored);
+        QFETCH(QStringList, saved);
+        QFETCH(QString, doneBox);
+        AfterRun r;
+        std::optional<QTemporaryDir> caseless;
+        if (caseIgnored) {
+            if (!qEnvironmentVariableIsSet("VANTOREL_CASE_INSENSITIVE_DIR")) {
+                QSKIP("No folder that ignores letter case here (this kernel mounts no FAT and "
+                      "has no casefolding): set VANTOREL_CASE_INSENSITIVE_DIR to one.");
+            }
+            caseless.emplace(qEnvironmentVariable("VANTOREL_CASE_INSENSITIVE_DIR") +
+                             QStringLiteral("/vantorel-XXXXXX"));
+            QVERIFY(caseless->isValid());
+            r.out = caseless->path();
+        }
+        Results::SaveOptions options;
+        options.keepTree = keepTree;
+        options.skipNotSmaller = skip;
+        options.keepTimes = keepTimes;
+        Results::writeSaveOptions(*r.t.settings, options);
+
+        const QString src = r.t.root.filePath(QStringLiteral("src"));
+        const QString data = src + QStringLiteral("/data");
+        const QStringList sources = {
+            r.add(QStringLiteral("data/game/menu/title.pcx"), "menu", data),
+            r.add(QStringLiteral("data/game/intro/title.pcx"), "intro", data),
+            r.add(QStringLiteral("more/Pack/title.pcx"), "pack", src + QStringLiteral("/more")),
+            r.add(QStringLiteral("drop/art/TITLE.pcx"), "art", src),
+            r.add(QStringLiteral("drop/art/big.pcx"), "a larger copy", src),
+            r.add(QStringLiteral("single.pcx"), "one")};
+        const QDateTime then(QDate(2001, 2, 3), QTime(4, 5, 6, 789), Qt::UTC);
+        for (qsizetype i = 0; i < sources.size(); ++i) {
+            QFile source(sources.at(i));
+            QVERIFY(source.open(QIODevice::ReadWrite) &&
+                    source.setFileTime(then.addSecs(i), QFileDevice::FileModificationTime));
+        }
+        r.t.dialogs.answers.enqueue(Dialogs::Answer::Yes);
+        r.show();
+        QVERIFY(r.results.Label1->text().startsWith(QStringLiteral("6 files: ")));
+        QCOMPARE(r.results.ListView1->topLevelItem(4)->text(2) == QLatin1String("Not smaller"),
+                 skip);
+        r.saveInto(r.out);
+
+        QCOMPARE(r.t.dialogs.messages(), QStringList{doneBox});
+        QCOMPARE(r.t.dialogs.shown.last().kind, QStringLiteral("open"));
+        QCOMPARE(r.t.dialogs.shown.last().text, r.out);
+        QCOMPARE(filesBelow(r.out), saved);
+        const QString menuCopy =
+            saved.filter(QStringLiteral("=menu")).value(0).section(QLatin1Char('='), 0, 0);
+        for (const auto& [copy, source] :
+             {std::pair{menuCopy, sources.at(0)},
+              std::pair{QStringLiteral("single-reduced.pcx"), sources.at(5)}}) {
+            QCOMPARE(QFileInfo(r.saved(copy)).lastModified() == QFileInfo(source).lastModified(),
+                     keepTimes);
+        }
+    }
+
+    // Someone who can write into the output folder puts a link where a sub-folder goes.
+    void aLinkOnTheWayIsNotFollowed() {
+        AfterRun r;
+        Results::SaveOptions options;
+        options.keepTree = true;
+        Results::writeSaveOptions(*r.t.settings, options);
+        r.add(QStringLiteral("data/game/menu/title.pcx"), "menu",
+              r.t.root.filePath(QStringLiteral("src/data")));
+        r.add(QStringLiteral("single.pcx"), "one");
+        const QString elsewhere = r.t.root.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QFile::link(elsewhere, r.saved(QStringLiteral("game"))));
         r.show();
         r.saveInto(r.out);
         QCOMPARE(r.errorBoxes().size(), 1);
-        QVERIFY(r.errorBoxes().first().contains(QStringLiteral("same name")));
-        QVERIFY(r.errorBoxes().first().contains(kSaveLocation));
-        QCOMPARE(readFile(r.saved(QStringLiteral("logo-reduced.pcx"))),
-                 QByteArray("reduced from one"));
-
-        // A later save still replaces what the earlier one made.
-        writeFile(r.results.mColFiles().first(), "newer from one");
-        r.results.PushButton6_Click();
-        QCOMPARE(readFile(r.saved(QStringLiteral("logo-reduced.pcx"))),
-                 QByteArray("newer from one"));
+        QVERIFY2(r.errorBoxes().first().contains(QStringLiteral("is a link")) &&
+                     r.errorBoxes().first().contains(kSaveLocation),
+                 qPrintable(r.errorBoxes().first()));
+        QCOMPARE(r.t.dialogs.messages().last(), done(1));
+        QCOMPARE(filesBelow(elsewhere), QStringList());
+        QCOMPARE(readFile(r.saved(QStringLiteral("single-reduced.pcx"))), QByteArray("one"));
     }
 
     // Another user may plant a link at an output name in a shared folder: the save replaces the
@@ -321,7 +465,7 @@ private slots:
         QVERIFY(QFile::link(target, r.saved(QStringLiteral("a-reduced.pcx"))));
         r.show();
         r.saveInto(r.out);
-        QCOMPARE(r.t.dialogs.messages(), QStringList{QStringLiteral("Done.")});
+        QCOMPARE(r.t.dialogs.messages(), QStringList{done(1)});
         QVERIFY(!QFileInfo(r.saved(QStringLiteral("a-reduced.pcx"))).isSymLink());
         QCOMPARE(readFile(r.saved(QStringLiteral("a-reduced.pcx"))), QByteArray("reduced a"));
         QCOMPARE(QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden),
@@ -341,7 +485,7 @@ private slots:
         writeFile(r.saved(QStringLiteral(".old.save-12345678.tmp")), "the user's");
         r.show();
         r.saveInto(r.out);
-        QCOMPARE(r.t.dialogs.messages(), QStringList{QStringLiteral("Done.")});
+        QCOMPARE(r.t.dialogs.messages(), QStringList{done(1)});
         QCOMPARE(QDir(r.out).entryList(QDir::Files | QDir::Hidden, QDir::Name),
                  (QStringList{QStringLiteral(".old.save-12345678.tmp"),
                               stem + QStringLiteral("-reduced.pcx")}));
@@ -434,7 +578,7 @@ private slots:
         QVERIFY2(box.contains(kSaveLocation) && box.contains(QDir::toNativeSeparators(earlier)) &&
                      box.contains(full.reason()),
                  qPrintable(box));
-        QCOMPARE(r.t.dialogs.messages().last(), QStringLiteral("Done."));
+        QCOMPARE(r.t.dialogs.messages().last(), done(1));
         QCOMPARE(readFile(earlier), QByteArray("earlier"));
         QCOMPARE(readFile(r.saved(QStringLiteral("logo-reduced.pcx"))), QByteArray("small copy"));
         QCOMPARE(
@@ -528,7 +672,10 @@ private slots:
         QVERIFY(QFileInfo::exists(r.results.mColFiles().first()));
     }
 
-    void threeFilesRunSavedAndLeftWithTheRealConverter() {
+    // As a new user would: a game's data folder with one name in two of its sub-folders, added
+    // by the folder search, reduced at 16 colours by the real converter, saved with its tree kept
+    // and then flat.
+    void aGameFolderRunSavedWithItsTreeAndFlatWithTheRealConverter() {
         REQUIRE_END_TO_END();
         TestServices t;
         TimeOfDayRandom clock;
@@ -537,44 +684,58 @@ private slots:
         Form1 form(services);
         form.Form_Load();
         form.show();
+        const QString game = t.root.filePath(QStringLiteral("My Pictures/game"));
         const QStringList corpus = {QStringLiteral("photos-pcx8/kodim23.pcx"),
                                     QStringLiteral("pcx/generated/np_24bit.pcx"),
                                     QStringLiteral("pcx/generated/pil_modeP256.pcx")};
-        QStringList names;
-        for (const QString& file : corpus) {
-            const QString source =
-                t.root.filePath(QStringLiteral("My Pictures/") + QFileInfo(file).fileName());
-            QDir().mkpath(QFileInfo(source).absolutePath());
-            QVERIFY(QFile::copy(ConverterFixtures::corpusFile(file), source));
-            form.AppendEntry(source);
-            names.append(QFileInfo(source).completeBaseName() + QStringLiteral("-reduced.pcx"));
+        const QStringList placed = {QStringLiteral("menu/title.pcx"),
+                                    QStringLiteral("intro/title.pcx"), QStringLiteral("logo.pcx")};
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(QDir().mkpath(QFileInfo(game + QLatin1Char('/') + placed[i]).path()));
+            QVERIFY(QFile::copy(ConverterFixtures::corpusFile(corpus[i]),
+                                game + QLatin1Char('/') + placed[i]));
         }
-        const QString out = t.root.filePath(QStringLiteral("Reduced copies"));
-        QDir().mkpath(out);
-        form.Combo1->setCurrentText(QStringLiteral("8 colors"));
+        t.dialogs.inputs.enqueue(QStringLiteral("pcx"));
+        t.dialogs.folders.enqueue(game);
+        form.PushButton3_Click();
+        QCOMPARE(form.EntryCount(), 3);
+        form.Combo1->setCurrentText(QStringLiteral("16 colors"));
         QSignalSpy ended(&form, &Form1::runEnded);
         form.PushButton2_Click();
         QVERIFY(ended.wait(60000));
         Form2& results = form.form2();
         QVERIFY(results.isVisible());
-        for (int row = 0; row < 3; ++row) {
-            QVERIFY(results.ListView1->topLevelItem(row)->text(2) !=
-                    QLatin1String("Fail to reduce"));
-        }
 
-        t.dialogs.folders.enqueue(out);
+        Results::SaveOptions keepTree;
+        keepTree.keepTree = true;
+        Results::writeSaveOptions(*t.settings, keepTree);
+        const QString tree = t.root.filePath(QStringLiteral("Reduced copies"));
+        const QString flat = t.root.filePath(QStringLiteral("Flat"));
+        QDir().mkpath(tree);
+        QDir().mkpath(flat);
+        t.dialogs.folders.enqueue(tree);
         results.PushButton7_Click();
         results.PushButton6_Click();
-        QCOMPARE(t.dialogs.messages(), QStringList{QStringLiteral("Done.")});
+        Results::writeSaveOptions(*t.settings, Results::SaveOptions{});
+        results.Text1->setText(flat);
+        results.PushButton6_Click();
+        QCOMPARE(t.dialogs.messages(), (QStringList{done(3), done(3, 1)}));
         results.PushButton8_Click();
         QVERIFY(form.isVisible());
 
-        for (const QString& name : names) {
-            const QString saved = QDir(out).filePath(name);
-            const int colours = ConverterFixtures::pcxColourCount(saved);
-            QVERIFY2(colours >= 1 && colours <= 8,
-                     qPrintable(name + QLatin1Char(' ') + QString::number(colours)));
+        const QStringList saved = {tree + QStringLiteral("/game/logo-reduced.pcx"),
+                                   tree + QStringLiteral("/game/intro/title-reduced.pcx"),
+                                   tree + QStringLiteral("/game/menu/title-reduced.pcx"),
+                                   flat + QStringLiteral("/logo-reduced.pcx"),
+                                   flat + QStringLiteral("/title-reduced.pcx"),
+                                   flat + QStringLiteral("/title-reduced-2.pcx")};
+        for (const QString& copy : saved) {
+            const int colours = ConverterFixtures::pcxColourCount(copy);
+            QVERIFY2(colours >= 1 && colours <= 16,
+                     qPrintable(copy + QLatin1Char(' ') + QString::number(colours)));
         }
+        QCOMPARE(readFile(saved[1]), readFile(saved[4]));
+        QCOMPARE(readFile(saved[2]), readFile(saved[5]));
         QCOMPARE(
             QDir(t.tempFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList());

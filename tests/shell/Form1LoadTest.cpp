@@ -156,8 +156,9 @@ private slots:
         QVERIFY(form.font().bold());
         QCOMPARE(form.font().pointSizeF(), 9.0);
         QCOMPARE(form.ListView1->font().pointSizeF(), 9.0);
-        for (const QPushButton* button : {form.PushButton1, form.PushButton2, form.PushButton3,
-                                          form.PushButton4, form.PushButton5, form.PushButton6}) {
+        for (const QPushButton* button :
+             {form.PushButton1, form.PushButton2, form.PushButton3, form.PushButton4,
+              form.PushButton5, form.PushButton6, form.PushButton7}) {
             QCOMPARE(button->font().family(), QStringLiteral("Arial"));
             QVERIFY(button->font().bold());
             QCOMPARE(button->font().pointSizeF(), 11.25);
@@ -175,8 +176,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const QList<QWidget*> controls{form.PushButton1, form.PushButton2, form.PushButton3,
                                        form.PushButton4, form.PushButton5, form.PushButton6,
-                                       form.ListView1,   form.Frame1,      form.Combo1,
-                                       form.Check1,      form.ProgressBar1};
+                                       form.PushButton7, form.ListView1,   form.Frame1,
+                                       form.Combo1,      form.Check1,      form.ProgressBar1};
         for (QWidget* control : controls) {
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
             QVERIFY(accessible != nullptr);

@@ -2,11 +2,15 @@
 #include "shell/Form1.h"
 #include "TestServices.h"
 #include "results/Form2.h"
+#include "results/SaveOptions.h"
+#include "shell/OptionsWindow.h"
 
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -131,6 +135,75 @@ private slots:
         QTest::keyClick(form.ListView1, Qt::Key_Q, Qt::ControlModifier);
         QVERIFY(form.IsEnding());
         QVERIFY(!form.isVisible());
+    }
+
+    // Worked from the keyboard alone, as a screen reader user would: Ctrl+, opens it, Tab goes
+    // through every control, Return is OK; Cancel changes nothing.
+    void theOptionsAreStoredOnOkAndShownAgain() {
+        TestServices t;
+        t.services->cores = 4;
+        Form1 form(*t.services);
+        form.Form_Load();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+
+        QStringList names;
+        t.dialogs.optionAnswers.enqueue([&](OptionsWindow& w) {
+            for (QWidget* control :
+                 std::initializer_list<QWidget*>{w.filesAtOnce, w.keepTree, w.keepTimes}) {
+                names.append(
+                    QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name));
+            }
+            // A drop-down list reads its entry as its name and is labelled by its caption.
+            names.append(QAccessible::queryAccessibleInterface(w.notSmaller)
+                             ->relations(QAccessible::Label)
+                             .value(0)
+                             .first->text(QAccessible::Name));
+            w.keepTree->setChecked(true);
+            return false;
+        });
+        QTest::keyClick(&form, Qt::Key_Comma, Qt::ControlModifier);
+        QCOMPARE(names, (QStringList{QStringLiteral("Files at once"),
+                                     QStringLiteral("Keep the folder tree"),
+                                     QStringLiteral("Keep the source's modification time"),
+                                     QStringLiteral("Copies that are not smaller:")}));
+        QVERIFY(Results::readSaveOptions(*t.settings) == Results::SaveOptions{});
+
+        t.dialogs.optionAnswers.enqueue([](OptionsWindow& w) {
+            w.show();
+            // The offscreen platform leaves the main window active; exec() would not.
+            QApplication::setActiveWindow(&w);
+            if (!QTest::qWaitForWindowActive(&w) || w.focusWidget() != w.filesAtOnce) {
+                return false;
+            }
+            for (const auto key : {Qt::Key_Down, Qt::Key_Tab, Qt::Key_Space, Qt::Key_Tab,
+                                   Qt::Key_Down, Qt::Key_Tab, Qt::Key_Space, Qt::Key_Return}) {
+                QTest::keyClick(w.focusWidget(), key);
+            }
+            return w.result() == QDialog::Accepted;
+        });
+        form.PushButton7->click();
+        QCOMPARE(t.settings->ReadSetting(QStringLiteral("Files at once"), QString()),
+                 QStringLiteral("3"));
+        Results::SaveOptions all;
+        all.keepTree = all.skipNotSmaller = all.keepTimes = true;
+        QVERIFY(Results::readSaveOptions(*t.settings) == all);
+
+        // Shown again as stored; all the cores is stored as no number at all.
+        bool restored = false;
+        t.dialogs.optionAnswers.enqueue([&](OptionsWindow& w) {
+            restored = w.filesAtOnce->value() == 3 && w.filesAtOnce->maximum() == 4 &&
+                       w.keepTree->isChecked() && w.notSmaller->currentIndex() == 1 &&
+                       w.keepTimes->isChecked();
+            w.filesAtOnce->setValue(4);
+            w.keepTimes->setChecked(false);
+            return true;
+        });
+        form.PushButton7->click();
+        QVERIFY(restored);
+        QCOMPARE(t.settings->ReadSetting(QStringLiteral("Files at once"), QStringLiteral("x")),
+                 QString());
+        QVERIFY(!Results::readSaveOptions(*t.settings).keepTimes);
     }
 };
 

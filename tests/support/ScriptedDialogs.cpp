@@ -30,6 +30,11 @@ void ScriptedDialogs::openAddress(const QString& address) {
     shown.append({QStringLiteral("open"), address, {}, Icon::None, Buttons::Ok, {}});
 }
 
+bool ScriptedDialogs::showOptions(OptionsWindow& window) {
+    shown.append({QStringLiteral("options"), {}, {}, Icon::None, Buttons::Ok, {}});
+    return !optionAnswers.isEmpty() && optionAnswers.dequeue()(window);
+}
+
 QStringList ScriptedDialogs::messages() const {
     QStringList texts;
     for (const Shown& s : shown) {

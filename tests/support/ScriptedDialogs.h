@@ -6,11 +6,12 @@
 #include <QQueue>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class ScriptedDialogs final : public Dialogs {
 public:
     struct Shown {
-        QString kind; // "message", "input", "openFiles", "browse", "open"
+        QString kind; // "message", "input", "openFiles", "browse", "open", "options"
         QString text; // the message, prompt, title or address
         QString title;
         Icon icon = Icon::None;
@@ -23,6 +24,8 @@ public:
     QQueue<QString> inputs;
     QQueue<QStringList> fileSelections;
     QQueue<QString> folders;
+    /// Each works the Options window as a user would and says whether OK was pressed.
+    QQueue<std::function<bool(OptionsWindow&)>> optionAnswers;
 
     QList<Shown> shown;
 
@@ -33,6 +36,7 @@ public:
     QStringList openFiles(QWidget* owner, const QString& title, const QString& filter) override;
     QString browseForFolder(QWidget* owner, const QString& prompt) override;
     void openAddress(const QString& address) override;
+    bool showOptions(OptionsWindow& window) override;
 
     /// The texts of the message boxes shown so far.
     [[nodiscard]] QStringList messages() const;

@@ -1,0 +1,32 @@
+// The Options window: the run's and the save's choices that are not the colour list, kept in the
+// settings store per user. Modal, opened through Dialogs so tests answer it without blocking.
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QDialogButtonBox;
+class QSpinBox;
+class Settings;
+
+class OptionsWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    /// Shows what settings holds; cores bounds "Files at once".
+    OptionsWindow(Settings& settings, int cores, QWidget* parent = nullptr);
+
+    QSpinBox* filesAtOnce = nullptr;
+    QCheckBox* keepTree = nullptr;
+    QComboBox* notSmaller = nullptr; // "Save them anyway", "Skip them"
+    QCheckBox* keepTimes = nullptr;
+    QDialogButtonBox* buttons = nullptr;
+
+    /// Writes the shown choices into the store (what OK does).
+    void store();
+
+private:
+    Settings& m_settings;
+    int m_cores;
+};
