@@ -209,7 +209,10 @@ private slots:
         b.start({"--json", "--files-at-once", "1", "--out", "out", "src"});
         // a.pcx is saved and reported first; then the slow one runs.
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(pids), 20000);
-        ::kill(static_cast<pid_t>(b.process.processId()), signal);
+        // A pid of 0 would signal this test's whole process group, the test runner with it.
+        const auto pid = static_cast<pid_t>(b.process.processId());
+        QVERIFY(pid > 0);
+        ::kill(pid, signal);
         QCOMPARE(b.finish(), 130);
 
         QCOMPARE(b.left("out"), QStringList{QStringLiteral("a-reduced.pcx")});
@@ -217,8 +220,9 @@ private slots:
         QCOMPARE(b.objects.at(1).value("state").toString(), QStringLiteral("stopped"));
         QCOMPARE(b.objects.at(2).value("state").toString(), QStringLiteral("stopped"));
         QCOMPARE(b.objects.at(3).value("exit_code").toInt(), 130);
-        const QString pid = QString::fromLatin1(readFile(pids).trimmed());
-        QVERIFY2(!QFileInfo::exists(QStringLiteral("/proc/") + pid), qPrintable(pid));
+        const QString converterPid = QString::fromLatin1(readFile(pids).trimmed());
+        QVERIFY2(!QFileInfo::exists(QStringLiteral("/proc/") + converterPid),
+                 qPrintable(converterPid));
         QCOMPARE(b.left("tmp"), QStringList());
     }
 
