@@ -473,6 +473,25 @@ def scaling(photo, sizes_mp, colour_counts, nconvert, roundtrip, scratch):
     return "\n".join(lines)
 
 
+def photo_set_parser(description):
+    """The options every per-photo script takes: which photos, which counts, where to cache."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--corpus", type=Path, required=True)
+    parser.add_argument("--nconvert", type=Path, required=True)
+    parser.add_argument("--colors", type=int, nargs="+", default=[16, 4])
+    parser.add_argument("--sets", nargs="+",
+                        default=["photos-pcx", "photos-pcx8", "small-rich", "dark-sky",
+                                 "wallpapers"])
+    parser.add_argument("--limit", type=int, default=8,
+                        help="the first N photos of each set (dark-sky 24, wallpapers at most 6)")
+    parser.add_argument("--held-out", action="store_true",
+                        help="the photos after those --limit picks, all that qualify")
+    parser.add_argument("--cache", type=Path, default=Path("/tmp/nconv-quality-cache"))
+    parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--photos", action="store_true", help="print a line per photo")
+    return parser
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--corpus", type=Path, required=True)

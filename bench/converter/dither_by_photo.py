@@ -7,7 +7,6 @@ in --cache.
 
     bench/converter/dither_by_photo.py --corpus ../shared/corpus --nconvert build-bench/app/nconvert
 """
-import argparse
 import concurrent.futures
 import json
 import shutil
@@ -74,20 +73,7 @@ def measure_photo(source, colour_counts, nconvert, cache, set_name):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--corpus", type=Path, required=True)
-    parser.add_argument("--nconvert", type=Path, required=True)
-    parser.add_argument("--colors", type=int, nargs="+", default=[16, 4])
-    parser.add_argument("--sets", nargs="+",
-                        default=["photos-pcx", "photos-pcx8", "small-rich", "dark-sky",
-                                 "wallpapers"])
-    parser.add_argument("--limit", type=int, default=8,
-                        help="the first N photos of each set (dark-sky 24, wallpapers at most 6)")
-    parser.add_argument("--held-out", action="store_true",
-                        help="the photos after those --limit picks, all that qualify")
-    parser.add_argument("--cache", type=Path, default=Path("/tmp/nconv-quality-cache"))
-    parser.add_argument("--jobs", type=int, default=2)
-    parser.add_argument("--photos", action="store_true", help="print a line per photo")
+    parser = compare.photo_set_parser(__doc__)
     args = parser.parse_args()
     nconvert = args.nconvert.resolve()
 
