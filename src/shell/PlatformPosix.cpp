@@ -147,9 +147,12 @@ bool FolderLock::writeNewFile(const QString& name, const QByteArray& bytes) cons
     if (!held()) {
         return false;
     }
+    // The bytes are written under a second name and linked to name once whole: a process killed
+    // half-way must never leave name with part of its content, which would read as not ours.
     const QByteArray encoded = QFile::encodeName(name);
+    const QByteArray partial = '.' + encoded + ".part-" + QByteArray::number(::getpid());
     const int folderFd = static_cast<int>(m_handle);
-    const int fd = ::openat(folderFd, encoded.constData(),
+    const int fd = ::openat(folderFd, partial.constData(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         return false;
@@ -164,11 +167,22 @@ bool FolderLock::writeNewFile(const QString& name, const QByteArray& bytes) cons
         done += put;
     }
     const bool closed = ::close(fd) == 0;
-    if (done != bytes.size() || !closed) {
-        ::unlinkat(folderFd, encoded.constData(), 0);
-        return false;
+    bool linked = false;
+    if (done == bytes.size() && closed) {
+        // linkat, unlike rename, never replaces a name that is already taken; a file system
+        // without hard links gets the rename, after a look that the name is free.
+        linked = ::linkat(folderFd, partial.constData(), folderFd, encoded.constData(), 0) == 0;
+        struct stat taken {};
+        if (!linked && (errno == EPERM || errno == EOPNOTSUPP) &&
+            ::fstatat(folderFd, encoded.constData(), &taken, AT_SYMLINK_NOFOLLOW) != 0 &&
+            errno == ENOENT) {
+            linked = ::renameat(folderFd, partial.constData(), folderFd, encoded.constData()) == 0;
+        }
     }
-    return true;
+    const int linkError = errno;
+    ::unlinkat(folderFd, partial.constData(), 0);
+    errno = linkError;
+    return linked;
 }
 
 bool FolderLock::removeFile(const QString& name) const {
