@@ -12,7 +12,8 @@ namespace Conversion {
 
 /// "<converter>" -colors <N> -c 1 -o "<scratch>" "<source>", built piece by piece, then what the
 /// choice adds: -bw, -dither, -threads <T>. The additions come last, so the first seven pieces
-/// stay where every reader of this command line finds them.
+/// stay where every reader of this command line finds them. A given palette takes the count's
+/// place (-palette "<file>") and adds -reserve, -transparent and -key.
 [[nodiscard]] QString converterCommandLine(const QString& converter, const ReductionChoice& choice,
                                            const QString& scratchPath, const QString& sourcePath);
 

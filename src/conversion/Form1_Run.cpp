@@ -8,6 +8,7 @@
 #include "shell/DialogErrorReporter.h"
 #include "shell/Dialogs.h"
 #include "shell/Form1.h"
+#include "shell/PaletteEntry.h"
 #include "shell/Settings.h"
 
 #include <QCheckBox>
@@ -84,6 +85,9 @@ void Form1::PushButton2_Click() {
         settings.scratchFolder = m_services.temporaryFolder;
         settings.choice = Conversion::choiceForIndex(Combo1->currentIndex());
         settings.choice.dither = Check1->isChecked();
+        if (Combo1->currentIndex() == PaletteEntry::kIndex) {
+            settings.choice.palette = Conversion::readGivenPalette(m_services.settings);
+        }
         settings.atOnce = Conversion::filesAtOnce(
             m_services.settings.ReadSetting(Conversion::kFilesAtOnceKey, QString()),
             m_services.cores);

@@ -3,6 +3,7 @@
 
 #include "conversion/CoreShare.h"
 #include "results/SaveOptions.h"
+#include "shell/GivenPaletteGroup.h"
 #include "shell/Settings.h"
 
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -48,14 +50,19 @@ OptionsWindow::OptionsWindow(Settings& settings, int cores, QWidget* parent)
     saveLayout->addRow(tr("Copies that are &not smaller:"), notSmaller);
     saveLayout->addRow(keepTimes);
 
+    givenPalette = new GivenPaletteGroup(settings, this);
+
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("buttons"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(givenPalette, &GivenPaletteGroup::acceptableChanged,
+            buttons->button(QDialogButtonBox::Ok), &QPushButton::setEnabled);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(run);
     layout->addWidget(save);
+    layout->addWidget(givenPalette);
     layout->addWidget(buttons);
 
     filesAtOnce->setValue(Conversion::filesAtOnce(
@@ -76,4 +83,5 @@ void OptionsWindow::store() {
     options.skipNotSmaller = notSmaller->currentIndex() == 1;
     options.keepTimes = keepTimes->isChecked();
     Results::writeSaveOptions(m_settings, options);
+    givenPalette->store(m_settings);
 }

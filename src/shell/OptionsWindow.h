@@ -7,6 +7,7 @@
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
+class GivenPaletteGroup;
 class QSpinBox;
 class Settings;
 
@@ -21,6 +22,8 @@ public:
     QCheckBox* keepTree = nullptr;
     QComboBox* notSmaller = nullptr; // "Save them anyway", "Skip them"
     QCheckBox* keepTimes = nullptr;
+    /// Reserved and transparent indices and the key colour of the colour list's palette entry.
+    GivenPaletteGroup* givenPalette = nullptr;
     QDialogButtonBox* buttons = nullptr;
 
     /// Writes the shown choices into the store (what OK does).

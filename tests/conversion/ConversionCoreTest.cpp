@@ -118,9 +118,9 @@ TEST(ConverterCommandLine, IsBuiltPieceByPieceWithTheChoicesAdditionsLast) {
         const char* additions;
     };
     const Row rows[] = {
-        {{256, false, false, 0}, ""},
-        {{16, false, false, 1}, " -threads 1"},
-        {{2, true, true, 2}, " -bw -dither -threads 2"},
+        {{256, false, false, 0, {}}, ""},
+        {{16, false, false, 1, {}}, " -threads 1"},
+        {{2, true, true, 2, {}}, " -bw -dither -threads 2"},
     };
     for (const Row& row : rows) {
         const QString line = Conversion::converterCommandLine(
@@ -142,9 +142,9 @@ TEST(ConverterCommandLine, SplitsBackIntoTheSameArgumentsWhateverThePaths) {
         QStringLiteral("/home/ann/ünïcødé ファイル.pcx"),
     };
     for (const QString& source : awkward) {
-        const QString line =
-            Conversion::converterCommandLine(QStringLiteral("/opt/my tools/nconvert"), {8},
-                                             QStringLiteral("/tmp/vornek11111111.pcx"), source);
+        const QString line = Conversion::converterCommandLine(
+            QStringLiteral("/opt/my tools/nconvert"), {8, false, false, 0, {}},
+            QStringLiteral("/tmp/vornek11111111.pcx"), source);
         const QStringList expected = {QStringLiteral("/opt/my tools/nconvert"),
                                       QStringLiteral("-colors"),
                                       QStringLiteral("8"),
@@ -154,6 +154,68 @@ TEST(ConverterCommandLine, SplitsBackIntoTheSameArgumentsWhateverThePaths) {
                                       QStringLiteral("/tmp/vornek11111111.pcx"),
                                       source};
         EXPECT_EQ(QProcess::splitCommand(line), expected) << source.toStdString();
+    }
+}
+
+// The converter refuses -colors and -bw beside -palette; the output and the source stay where a
+// command line without a palette has them.
+TEST(ConverterCommandLine, AGivenPaletteTakesTheCountsPlaceAndBringsItsIndices) {
+    Conversion::ReductionChoice choice{2, true, true, 2, {}};
+    choice.palette.file = QStringLiteral("/home/ann/my palettes/q2 \"base\".pal");
+    choice.palette.reserved = {{224, 254}, {0, 0}};
+    choice.palette.transparent = 255;
+    choice.palette.key = Conversion::KeyColour{255, 0, 255};
+    const QString line = Conversion::converterCommandLine(QStringLiteral("/opt/nconvert"), choice,
+                                                          QStringLiteral("/tmp/vornek11111111.pcx"),
+                                                          QStringLiteral("/home/ann/logo.pcx"));
+    const QStringList expected = {"/opt/nconvert",
+                                  "-palette",
+                                  choice.palette.file,
+                                  "-c",
+                                  "1",
+                                  "-o",
+                                  "/tmp/vornek11111111.pcx",
+                                  "/home/ann/logo.pcx",
+                                  "-dither",
+                                  "-reserve",
+                                  "224-254",
+                                  "-reserve",
+                                  "0",
+                                  "-transparent",
+                                  "255",
+                                  "-key",
+                                  "255,0,255",
+                                  "-threads",
+                                  "2"};
+    EXPECT_EQ(QProcess::splitCommand(line), expected);
+}
+
+// The window's fields and the batch's flags read indices and colours with these.
+TEST(GivenPalette, IndexTextsReadBackOrAreRefused) {
+    const std::pair<const char*, const char*> ranges[] = {{"224-254, 0", "224-254, 0"},
+                                                          {" 7 ", "7"},
+                                                          {"", ""},
+                                                          {"255-255", "255"},
+                                                          {"0-255", "0-255"},
+                                                          {"254-224", nullptr},
+                                                          {"256", nullptr},
+                                                          {"-1", nullptr},
+                                                          {"1-", nullptr},
+                                                          {"1,,2", nullptr},
+                                                          {"+5", nullptr},
+                                                          {"x", nullptr}};
+    for (const auto& [text, readBack] : ranges) {
+        const auto read = Conversion::parseIndexRanges(QString::fromUtf8(text));
+        ASSERT_EQ(read.has_value(), readBack != nullptr) << text;
+        if (read) {
+            EXPECT_EQ(Conversion::indexRangesText(*read).toStdString(), readBack) << text;
+        }
+    }
+    const std::pair<const char*, bool> keys[] = {{"255,0,255", true}, {" 1, 2 ,3", true},
+                                                 {"255,0", false},    {"1,2,3,4", false},
+                                                 {"256,0,0", false},  {"", false}};
+    for (const auto& [text, reads] : keys) {
+        EXPECT_EQ(Conversion::parseKeyColour(QString::fromUtf8(text)).has_value(), reads) << text;
     }
 }
 

@@ -21,6 +21,12 @@ QStringList ScriptedDialogs::openFiles(QWidget*, const QString& title, const QSt
     return fileSelections.isEmpty() ? QStringList() : fileSelections.dequeue();
 }
 
+QString ScriptedDialogs::openFile(QWidget*, const QString& title, const QString& filter,
+                                  const QString& folder) {
+    shown.append({QStringLiteral("openFile"), filter, title, Icon::None, Buttons::Ok, folder});
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
+}
+
 QString ScriptedDialogs::browseForFolder(QWidget*, const QString& prompt) {
     shown.append({QStringLiteral("browse"), prompt, {}, Icon::None, Buttons::Ok, {}});
     return folders.isEmpty() ? QString() : folders.dequeue();
