@@ -15,9 +15,8 @@ PaletteEntry::PaletteEntry(QComboBox& list, Dialogs& dialogs, Settings& settings
     : QObject(&list), m_list(list), m_dialogs(dialogs), m_settings(settings), m_owner(owner) {
     // Picking the entry already shown is the way to change its palette.
     connect(&m_list, &QComboBox::activated, this, [this](int index) {
-        if (index == kIndex && !m_activationHeld) {
-            holdActivation();
-            choose();
+        if (index == kIndex && m_activationHolds == 0) {
+            chooseHeld();
         }
     });
 }
@@ -54,8 +53,7 @@ bool PaletteEntry::follow(int index) {
         m_shown = index;
         return true;
     }
-    holdActivation();
-    if (choose()) {
+    if (chooseHeld()) {
         m_shown = kIndex;
         return true;
     }
@@ -95,7 +93,11 @@ void PaletteEntry::showPalette() {
     m_list.setItemText(kIndex, caption);
 }
 
-void PaletteEntry::holdActivation() {
-    m_activationHeld = true;
-    QTimer::singleShot(0, this, [this] { m_activationHeld = false; });
+bool PaletteEntry::chooseHeld() {
+    // Held from before the dialog until the list's activation for this pick has come and gone.
+    // Counted: the dialog's own event loop may end the hold of an earlier pick meanwhile.
+    ++m_activationHolds;
+    const bool taken = choose();
+    QTimer::singleShot(0, this, [this] { --m_activationHolds; });
+    return taken;
 }

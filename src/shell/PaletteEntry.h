@@ -36,9 +36,9 @@ private:
     /// The file dialog, started at the palette in use; true when a palette was taken.
     bool choose();
     void showPalette();
-    /// The list's own picks arrive once more as an activation right after the change they made;
-    /// for a moment, those are not picks of a new palette.
-    void holdActivation();
+    /// choose(), with the list's activations held: the list's own picks arrive once more as an
+    /// activation right after the change they made, and those are not picks of a new palette.
+    bool chooseHeld();
 
     QComboBox& m_list;
     Dialogs& m_dialogs;
@@ -47,5 +47,5 @@ private:
     QString m_file;
     int m_entries = 0;
     int m_shown = 0;
-    bool m_activationHeld = false;
+    int m_activationHolds = 0;
 };

@@ -145,7 +145,9 @@ private slots:
             form.Combo1->setCurrentIndex(4);
             form.Combo1->setCurrentIndex(8); // cancelled
             t.dialogs.fileAnswers.enqueue(notes);
-            QTest::keyClick(form.Combo1, Qt::Key_End);
+            QAccessible::queryAccessibleInterface(form.Combo1)
+                ->valueInterface()
+                ->setCurrentValue(8);
             QCOMPARE(form.Combo1->currentIndex(), 4);
             QCOMPARE(storedChoice(t), QStringLiteral("4"));
             QCOMPARE(t.dialogs.messages().size(), 1);
@@ -156,9 +158,7 @@ private slots:
             QVERIFY2(asked.text.contains(QStringLiteral("*.gpl")), qPrintable(asked.text));
 
             t.dialogs.fileAnswers.enqueue(palette);
-            QAccessible::queryAccessibleInterface(form.Combo1)
-                ->valueInterface()
-                ->setCurrentValue(8);
+            QTest::keyClick(form.Combo1, Qt::Key_End);
             QCOMPARE(form.Combo1->currentText(), QStringLiteral("Palette: sprites.pal, 3 entries"));
             QCOMPARE(storedChoice(t), QStringLiteral("8"));
             QCOMPARE(t.dialogs.shown.size(), 4);

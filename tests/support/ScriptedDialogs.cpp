@@ -1,6 +1,8 @@
 // Dialogs for tests.
 #include "ScriptedDialogs.h"
 
+#include <QCoreApplication>
+
 Dialogs::Answer ScriptedDialogs::messageBox(QWidget*, const QString& text, const QString& title,
                                             Icon icon, Buttons buttons) {
     shown.append({QStringLiteral("message"), text, title, icon, buttons, {}});
@@ -24,6 +26,8 @@ QStringList ScriptedDialogs::openFiles(QWidget*, const QString& title, const QSt
 QString ScriptedDialogs::openFile(QWidget*, const QString& title, const QString& filter,
                                   const QString& folder) {
     shown.append({QStringLiteral("openFile"), filter, title, Icon::None, Buttons::Ok, folder});
+    // A real dialog runs the window's events while it is open: timers fire under it.
+    QCoreApplication::processEvents();
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 
