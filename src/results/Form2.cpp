@@ -198,6 +198,10 @@ void Form2::ShowRecord(int record) {
         after = tr("Stopped");
         reason = shown.failureReason;
         break;
+    case Conversion::FileState::TooLarge:
+        after = tr("Too large");
+        reason = shown.failureReason;
+        break;
     }
     row->setText(2, after);
     row->setData(2, kFailureReasonRole, reason.isEmpty() ? QVariant() : QVariant(reason));
