@@ -206,6 +206,8 @@ void Form2::ShowRecord(int record) {
     row->setText(2, after);
     row->setData(2, kFailureReasonRole, reason.isEmpty() ? QVariant() : QVariant(reason));
     row->setToolTip(2, reason);
+    // A screen reader reads the description where a mouse user points for the tooltip.
+    row->setData(2, Qt::AccessibleDescriptionRole, reason);
 }
 
 void Form2::PushButton_MouseMove() {
