@@ -34,7 +34,7 @@ QString converterCommandLine(const QString& converter, const ReductionChoice& ch
     QString line = quoted(converter);
     line += QStringLiteral(" -colors ");
     line += QString::number(choice.colours);
-    line += QStringLiteral(" -c 1 -o ");
+    line += choice.runLength ? QStringLiteral(" -c 1 -o ") : QStringLiteral(" -c 0 -o ");
     line += quoted(scratchPath);
     line += QLatin1Char(' ');
     line += quoted(sourcePath);
@@ -43,6 +43,12 @@ QString converterCommandLine(const QString& converter, const ReductionChoice& ch
     }
     if (choice.dither) {
         line += QStringLiteral(" -dither");
+    }
+    if (choice.ordered) {
+        line += QStringLiteral(" -ordered");
+    }
+    if (choice.maxBytes > 0) {
+        line += QStringLiteral(" -max-bytes ") + QString::number(choice.maxBytes);
     }
     if (choice.converterThreads > 0) {
         line += QStringLiteral(" -threads ") + QString::number(choice.converterThreads);

@@ -2,6 +2,7 @@
 #include "shell/OptionsWindow.h"
 
 #include "conversion/CoreShare.h"
+#include "conversion/PrinterOptions.h"
 #include "results/SaveOptions.h"
 #include "shell/Settings.h"
 
@@ -11,6 +12,8 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -48,6 +51,23 @@ OptionsWindow::OptionsWindow(Settings& settings, int cores, QWidget* parent)
     saveLayout->addRow(tr("Copies that are &not smaller:"), notSmaller);
     saveLayout->addRow(keepTimes);
 
+    auto* printers = new QGroupBox(tr("For printers"), this);
+    mostBytes = new QLineEdit(printers);
+    mostBytes->setObjectName(QStringLiteral("mostBytes"));
+    mostBytes->setAccessibleName(tr("Most bytes per copy"));
+    mostBytes->setPlaceholderText(tr("no cap"));
+    // Digits only; twelve of them already pass any printer's memory.
+    mostBytes->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,12}")), mostBytes));
+    mostBytes->setToolTip(tr("A copy that cannot be made this small is not written; its row "
+                             "reads \"Too large\". Empty: no cap"));
+    runLength = new QCheckBox(tr("&Compress (run-length)"), printers);
+    runLength->setObjectName(QStringLiteral("runLength"));
+    runLength->setToolTip(tr("Off for printers that refuse run-length coded PCX files"));
+    auto* printersLayout = new QFormLayout(printers);
+    printersLayout->addRow(tr("Most &bytes per copy:"), mostBytes);
+    printersLayout->addRow(runLength);
+
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("buttons"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -56,6 +76,7 @@ OptionsWindow::OptionsWindow(Settings& settings, int cores, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(run);
     layout->addWidget(save);
+    layout->addWidget(printers);
     layout->addWidget(buttons);
 
     filesAtOnce->setValue(Conversion::filesAtOnce(
@@ -64,6 +85,9 @@ OptionsWindow::OptionsWindow(Settings& settings, int cores, QWidget* parent)
     keepTree->setChecked(options.keepTree);
     notSmaller->setCurrentIndex(options.skipNotSmaller ? 1 : 0);
     keepTimes->setChecked(options.keepTimes);
+    const Conversion::PrinterOptions printing = Conversion::readPrinterOptions(settings);
+    mostBytes->setText(printing.maxBytes > 0 ? QString::number(printing.maxBytes) : QString());
+    runLength->setChecked(printing.runLength);
 }
 
 void OptionsWindow::store() {
@@ -76,4 +100,8 @@ void OptionsWindow::store() {
     options.skipNotSmaller = notSmaller->currentIndex() == 1;
     options.keepTimes = keepTimes->isChecked();
     Results::writeSaveOptions(m_settings, options);
+    Conversion::PrinterOptions printing;
+    printing.maxBytes = Conversion::byteCapFromText(mostBytes->text());
+    printing.runLength = runLength->isChecked();
+    Conversion::writePrinterOptions(m_settings, printing);
 }

@@ -115,20 +115,28 @@ TEST(FileSizeOf, GivesZeroForAFileItCannotRead) {
 TEST(ConverterCommandLine, IsBuiltPieceByPieceWithTheChoicesAdditionsLast) {
     struct Row {
         Conversion::ReductionChoice choice;
+        const char* compression;
         const char* additions;
     };
     const Row rows[] = {
-        {{256, false, false, 0}, ""},
-        {{16, false, false, 1}, " -threads 1"},
-        {{2, true, true, 2}, " -bw -dither -threads 2"},
+        {{256, false, false, 0}, "1", ""},
+        {{16, false, false, 1}, "1", " -threads 1"},
+        {{2, true, true, 2}, "1", " -bw -dither -threads 2"},
+        {{.colours = 2, .blackAndWhite = true, .ordered = true, .maxBytes = 32768},
+         "1",
+         " -bw -ordered -max-bytes 32768"},
+        {{.colours = 16, .converterThreads = 4, .maxBytes = 65536, .runLength = false},
+         "0",
+         " -max-bytes 65536 -threads 4"},
     };
     for (const Row& row : rows) {
         const QString line = Conversion::converterCommandLine(
             QStringLiteral("/opt/tools/nconvert"), row.choice,
             QStringLiteral("/tmp/vornek58371924.PCX"), QStringLiteral("/home/ann/logo.PCX"));
         EXPECT_EQ(line.toStdString(), "\"/opt/tools/nconvert\" -colors " +
-                                          std::to_string(row.choice.colours) +
-                                          " -c 1 -o \"/tmp/vornek58371924.PCX\" "
+                                          std::to_string(row.choice.colours) + " -c " +
+                                          row.compression +
+                                          " -o \"/tmp/vornek58371924.PCX\" "
                                           "\"/home/ann/logo.PCX\"" +
                                           row.additions);
     }
