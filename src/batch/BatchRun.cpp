@@ -43,7 +43,7 @@ void complain(std::FILE* err, const QString& text) {
 
 bool isFinal(Conversion::FileState state) {
     return state == Conversion::FileState::Reduced || state == Conversion::FileState::Failed ||
-           state == Conversion::FileState::Stopped;
+           state == Conversion::FileState::Stopped || state == Conversion::FileState::TooLarge;
 }
 
 /// Reports and saves the run's records in list order as soon as each, and all before it, ended.
@@ -89,6 +89,9 @@ private:
             break;
         case Conversion::FileState::Stopped:
             result.outcome = Outcome::Stopped;
+            break;
+        case Conversion::FileState::TooLarge:
+            result.outcome = Outcome::TooLarge;
             break;
         default:
             result.outcome = Outcome::Failed;

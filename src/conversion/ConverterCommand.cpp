@@ -40,15 +40,22 @@ QString converterCommandLine(const QString& converter, const ReductionChoice& ch
         line += QStringLiteral(" -colors ");
         line += QString::number(choice.colours);
     }
-    line += QStringLiteral(" -c 1 -o ");
+    line += choice.runLength ? QStringLiteral(" -c 1 -o ") : QStringLiteral(" -c 0 -o ");
     line += quoted(scratchPath);
     line += QLatin1Char(' ');
     line += quoted(sourcePath);
     if (choice.blackAndWhite && !choice.palette.given()) {
         line += QStringLiteral(" -bw");
     }
-    if (choice.dither) {
+    // The converter has no pattern for a given palette; its fine dots keep to the palette too.
+    if (choice.dither || (choice.ordered && choice.palette.given())) {
         line += QStringLiteral(" -dither");
+    }
+    if (choice.ordered && !choice.palette.given()) {
+        line += QStringLiteral(" -ordered");
+    }
+    if (choice.maxBytes > 0) {
+        line += QStringLiteral(" -max-bytes ") + QString::number(choice.maxBytes);
     }
     for (const IndexRange& range : choice.palette.reserved) {
         line += QStringLiteral(" -reserve ") + indexRangeText(range);

@@ -13,9 +13,9 @@
 #include <chrono>
 #include <memory>
 
-class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QMimeData;
 class QProgressBar;
 class QPushButton;
@@ -50,14 +50,15 @@ public:
     QTreeWidget* ListView1 = nullptr;
     QGroupBox* Frame1 = nullptr;
     QComboBox* Combo1 = nullptr;
-    QCheckBox* Check1 = nullptr; // "Dither", beside the colour list
+    QLabel* Label1 = nullptr;    // "Dither:", beside the colour list
+    QComboBox* Combo2 = nullptr; // "None", "Fine dots", "Pattern"
     QProgressBar* ProgressBar1 = nullptr;
     SkinFramework* SkinFramework1 = nullptr;
 
     // Start-up (shell/Form1.cpp).
     void Form_Load();
     void Combo1_Click();
-    void Check1_Click();
+    void Combo2_Click();
     /// Opens the Options window; OK stores its choices.
     void PushButton7_Click();
     void ApplySkin();
@@ -131,6 +132,8 @@ private:
     // What the window shows of the run (conversion/Form1_Run.cpp).
     /// Fills Combo1 with the colour list's captions.
     void LoadColourList();
+    /// Fills Combo2 with the dithering choices' captions.
+    void LoadDitherList();
     /// Shows K of N at once when the count has not been shown for a while or the run is done;
     /// otherwise with the next gathering, a few times a second.
     void showProgress(int done, int total);

@@ -115,20 +115,28 @@ TEST(FileSizeOf, GivesZeroForAFileItCannotRead) {
 TEST(ConverterCommandLine, IsBuiltPieceByPieceWithTheChoicesAdditionsLast) {
     struct Row {
         Conversion::ReductionChoice choice;
+        const char* compression;
         const char* additions;
     };
     const Row rows[] = {
-        {{256, false, false, 0, {}}, ""},
-        {{16, false, false, 1, {}}, " -threads 1"},
-        {{2, true, true, 2, {}}, " -bw -dither -threads 2"},
+        {{256, false, false, 0}, "1", ""},
+        {{16, false, false, 1}, "1", " -threads 1"},
+        {{2, true, true, 2}, "1", " -bw -dither -threads 2"},
+        {{.colours = 2, .blackAndWhite = true, .ordered = true, .maxBytes = 32768},
+         "1",
+         " -bw -ordered -max-bytes 32768"},
+        {{.colours = 16, .converterThreads = 4, .maxBytes = 65536, .runLength = false},
+         "0",
+         " -max-bytes 65536 -threads 4"},
     };
     for (const Row& row : rows) {
         const QString line = Conversion::converterCommandLine(
             QStringLiteral("/opt/tools/nconvert"), row.choice,
             QStringLiteral("/tmp/vornek58371924.PCX"), QStringLiteral("/home/ann/logo.PCX"));
         EXPECT_EQ(line.toStdString(), "\"/opt/tools/nconvert\" -colors " +
-                                          std::to_string(row.choice.colours) +
-                                          " -c 1 -o \"/tmp/vornek58371924.PCX\" "
+                                          std::to_string(row.choice.colours) + " -c " +
+                                          row.compression +
+                                          " -o \"/tmp/vornek58371924.PCX\" "
                                           "\"/home/ann/logo.PCX\"" +
                                           row.additions);
     }
@@ -142,9 +150,9 @@ TEST(ConverterCommandLine, SplitsBackIntoTheSameArgumentsWhateverThePaths) {
         QStringLiteral("/home/ann/ünïcødé ファイル.pcx"),
     };
     for (const QString& source : awkward) {
-        const QString line = Conversion::converterCommandLine(
-            QStringLiteral("/opt/my tools/nconvert"), {8, false, false, 0, {}},
-            QStringLiteral("/tmp/vornek11111111.pcx"), source);
+        const QString line =
+            Conversion::converterCommandLine(QStringLiteral("/opt/my tools/nconvert"), {8},
+                                             QStringLiteral("/tmp/vornek11111111.pcx"), source);
         const QStringList expected = {QStringLiteral("/opt/my tools/nconvert"),
                                       QStringLiteral("-colors"),
                                       QStringLiteral("8"),
@@ -157,10 +165,15 @@ TEST(ConverterCommandLine, SplitsBackIntoTheSameArgumentsWhateverThePaths) {
     }
 }
 
-// The converter refuses -colors and -bw beside -palette; the output and the source stay where a
-// command line without a palette has them.
+// The converter refuses -colors, -bw and -ordered beside -palette: the palette takes the count's
+// place, where the output and the source stay as without it, and the pattern gives fine dots.
 TEST(ConverterCommandLine, AGivenPaletteTakesTheCountsPlaceAndBringsItsIndices) {
-    Conversion::ReductionChoice choice{2, true, true, 2, {}};
+    Conversion::ReductionChoice choice{.colours = 2,
+                                       .blackAndWhite = true,
+                                       .converterThreads = 2,
+                                       .ordered = true,
+                                       .maxBytes = 4096,
+                                       .runLength = false};
     choice.palette.file = QStringLiteral("/home/ann/my palettes/q2 \"base\".pal");
     choice.palette.reserved = {{224, 254}, {0, 0}};
     choice.palette.transparent = 255;
@@ -172,11 +185,13 @@ TEST(ConverterCommandLine, AGivenPaletteTakesTheCountsPlaceAndBringsItsIndices) 
                                   "-palette",
                                   choice.palette.file,
                                   "-c",
-                                  "1",
+                                  "0",
                                   "-o",
                                   "/tmp/vornek11111111.pcx",
                                   "/home/ann/logo.pcx",
                                   "-dither",
+                                  "-max-bytes",
+                                  "4096",
                                   "-reserve",
                                   "224-254",
                                   "-reserve",

@@ -7,7 +7,6 @@
 #include "results/Form2.h"
 #include "shell/Form1.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -125,27 +124,58 @@ private slots:
         QCOMPARE(run.at(1).base, f.t.root.filePath(QStringLiteral("src")));
     }
 
+    // The printer choices come from the Options window's store, "" and "1" being its defaults.
     void theConverterGetsTheChoicesAndTheScratchAndSourcePaths_data() {
         QTest::addColumn<QString>("entry");
-        QTest::addColumn<bool>("dither");
+        QTest::addColumn<QString>("dither");
+        QTest::addColumn<QString>("mostBytes");
+        QTest::addColumn<QString>("compress");
         QTest::addColumn<QString>("colours");
+        QTest::addColumn<QString>("compression");
         QTest::addColumn<QStringList>("additions");
-        QTest::newRow("8 colors") << "8 colors" << false << "8" << QStringList{};
-        QTest::newRow("black and white, dithered")
-            << "2 colors (black and white)" << true << "2" << QStringList{"-bw", "-dither"};
+        QTest::newRow("8 colors") << "8 colors"
+                                  << "None"
+                                  << ""
+                                  << "1"
+                                  << "8"
+                                  << "1" << QStringList{};
+        QTest::newRow("black and white, fine dots") << "2 colors (black and white)"
+                                                    << "Fine dots"
+                                                    << ""
+                                                    << "1"
+                                                    << "2"
+                                                    << "1" << QStringList{"-bw", "-dither"};
+        QTest::newRow("black and white, pattern, capped, uncompressed")
+            << "2 colors (black and white)"
+            << "Pattern"
+            << "32768"
+            << "0"
+            << "2"
+            << "0" << QStringList{"-bw", "-ordered", "-max-bytes", "32768"};
+        QTest::newRow("a damaged cap is no cap") << "16 colors"
+                                                 << "None"
+                                                 << "-5"
+                                                 << "yes"
+                                                 << "16"
+                                                 << "1" << QStringList{};
     }
     void theConverterGetsTheChoicesAndTheScratchAndSourcePaths() {
         QFETCH(QString, entry);
-        QFETCH(bool, dither);
+        QFETCH(QString, dither);
+        QFETCH(QString, mostBytes);
+        QFETCH(QString, compress);
         QFETCH(QString, colours);
+        QFETCH(QString, compression);
         QFETCH(QStringList, additions);
         Fixture f;
+        f.t.settings->WriteSetting(QStringLiteral("Most bytes per copy"), mostBytes);
+        f.t.settings->WriteSetting(QStringLiteral("Compress (run-length)"), compress);
         const QString log = f.t.root.filePath(QStringLiteral("arguments.log"));
         installScriptedConverter(f.t.appFolder(), "printf '%s\\n' \"$@\" > '" + log.toUtf8() +
                                                       "'; head -c 700 \"$7\" > \"$6\"");
         const QString source = f.source(QStringLiteral("my pics/a.b.pcx"), QByteArray(3000, 'x'));
         f.form.Combo1->setCurrentText(entry);
-        f.form.Check1->setChecked(dither);
+        f.form.Combo2->setCurrentText(dither);
         QVERIFY(f.reduce());
 
         const QString scratch = f.form.form2().mColFiles().value(0);
@@ -155,7 +185,7 @@ private slots:
         const QStringList expected = QStringList{QStringLiteral("-colors"),
                                                  colours,
                                                  QStringLiteral("-c"),
-                                                 QStringLiteral("1"),
+                                                 compression,
                                                  QStringLiteral("-o"),
                                                  scratch,
                                                  source} +

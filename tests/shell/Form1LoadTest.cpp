@@ -177,7 +177,7 @@ private slots:
         const QList<QWidget*> controls{form.PushButton1, form.PushButton2, form.PushButton3,
                                        form.PushButton4, form.PushButton5, form.PushButton6,
                                        form.PushButton7, form.ListView1,   form.Frame1,
-                                       form.Combo1,      form.Check1,      form.ProgressBar1};
+                                       form.Combo1,      form.Combo2,      form.ProgressBar1};
         for (QWidget* control : controls) {
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
             QVERIFY(accessible != nullptr);

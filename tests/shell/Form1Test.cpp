@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTreeWidget>
@@ -36,54 +37,66 @@ private slots:
         form.Form_Load();
         QCOMPARE(form.Combo1->currentText(), QStringLiteral("256 colors"));
         QCOMPARE(t.settings->ReadSetting(QStringLiteral("Combo1"), QString()), QStringLiteral("0"));
-        QVERIFY(!form.Check1->isChecked());
+        QCOMPARE(form.Combo2->currentText(), QStringLiteral("None"));
     }
 
+    // "Dither" held "1" for a ticked box before there were three choices: it reads as fine dots.
     void storedChoicesAreRestoredAndChangingStoresAtOnce_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("storedDither");
-        QTest::addColumn<bool>("dither");
+        QTest::addColumn<QString>("dither");
         QTest::newRow("4 is 16 colors") << "4"
                                         << "16 colors"
-                                        << "0" << false;
+                                        << "0"
+                                        << "None";
         QTest::newRow("6 is 4 colors") << "6"
                                        << "4 colors"
-                                       << "1" << true;
+                                       << "1"
+                                       << "Fine dots";
         QTest::newRow("7 is black and white") << "7"
                                               << "2 colors (black and white)"
-                                              << "1" << true;
+                                              << "1"
+                                              << "Fine dots";
         QTest::newRow("8 is out of range") << "8"
                                            << "256 colors"
-                                           << "2" << false;
+                                           << "2"
+                                           << "Pattern";
         QTest::newRow("-1 is out of range") << "-1"
                                             << "256 colors"
-                                            << "" << false;
+                                            << ""
+                                            << "None";
         QTest::newRow("text") << "abc"
                               << "256 colors"
-                              << "yes" << false;
+                              << "yes"
+                              << "None";
         QTest::newRow("fraction") << "2.5"
                                   << "256 colors"
-                                  << "1.0" << false;
+                                  << "1.0"
+                                  << "None";
+        QTest::newRow("a fourth dithering") << "0"
+                                            << "256 colors"
+                                            << "3"
+                                            << "None";
     }
     void storedChoicesAreRestoredAndChangingStoresAtOnce() {
         QFETCH(QString, stored);
         QFETCH(QString, shown);
         QFETCH(QString, storedDither);
-        QFETCH(bool, dither);
+        QFETCH(QString, dither);
         TestServices t;
         t.settings->WriteSetting(QStringLiteral("Combo1"), stored);
         t.settings->WriteSetting(QStringLiteral("Dither"), storedDither);
         Form1 form(*t.services);
         form.Form_Load();
         QCOMPARE(form.Combo1->currentText(), shown);
-        QCOMPARE(form.Check1->isChecked(), dither);
+        QCOMPARE(form.Combo2->currentText(), dither);
         form.Combo1->setCurrentIndex(5);
-        form.Check1->click();
+        const int next = (form.Combo2->currentIndex() + 1) % 3;
+        form.Combo2->setCurrentIndex(next);
         const Settings reopened(t.settingsFile());
         QCOMPARE(reopened.ReadSetting(QStringLiteral("Combo1"), QString()), QStringLiteral("5"));
-        QCOMPARE(reopened.ReadSetting(QStringLiteral("Dither"), QString()),
-                 dither ? QStringLiteral("0") : QStringLiteral("1"));
+        QCOMPARE(reopened.ReadSetting(QStringLiteral("Dither"), QString()), QString::number(next));
     }
 
     // A screen reader reads the choices and changes them the ways their interfaces offer; every
@@ -116,10 +129,15 @@ private slots:
         QCOMPARE(choice->childCount(), 1);
         QCOMPARE(choice->child(0)->object(), form.Combo1->view());
 
-        QAccessibleInterface* dither = QAccessible::queryAccessibleInterface(form.Check1);
-        QCOMPARE(dither->text(QAccessible::Name), QStringLiteral("Dither"));
-        dither->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-        QVERIFY(dither->state().checked);
+        QAccessibleInterface* dither = QAccessible::queryAccessibleInterface(form.Combo2);
+        QCOMPARE(dither->role(), QAccessible::ComboBox);
+        QCOMPARE(dither->relations(QAccessible::Label).value(0).first->text(QAccessible::Name),
+                 QStringLiteral("Dither:"));
+        dither->setText(QAccessible::Value, QStringLiteral("Pattern"));
+        QCOMPARE(dither->text(QAccessible::Value), QStringLiteral("Pattern"));
+        QCOMPARE(Settings(t.settingsFile()).ReadSetting(QStringLiteral("Dither"), QString()),
+                 QStringLiteral("2"));
+        dither->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
         QCOMPARE(Settings(t.settingsFile()).ReadSetting(QStringLiteral("Dither"), QString()),
                  QStringLiteral("1"));
 
@@ -208,8 +226,8 @@ private slots:
 
         QStringList names;
         t.dialogs.optionAnswers.enqueue([&](OptionsWindow& w) {
-            for (QWidget* control :
-                 std::initializer_list<QWidget*>{w.filesAtOnce, w.keepTree, w.keepTimes}) {
+            for (QWidget* control : std::initializer_list<QWidget*>{
+                     w.filesAtOnce, w.keepTree, w.keepTimes, w.mostBytes, w.runLength}) {
                 names.append(
                     QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name));
             }
@@ -225,6 +243,8 @@ private slots:
         QCOMPARE(names, (QStringList{QStringLiteral("Files at once"),
                                      QStringLiteral("Keep the folder tree"),
                                      QStringLiteral("Keep the source's modification time"),
+                                     QStringLiteral("Most bytes per copy"),
+                                     QStringLiteral("Compress (run-length)"),
                                      QStringLiteral("Copies that are not smaller:")}));
         QVERIFY(Results::readSaveOptions(*t.settings) == Results::SaveOptions{});
 
@@ -235,8 +255,10 @@ private slots:
             if (!QTest::qWaitForWindowActive(&w) || w.focusWidget() != w.filesAtOnce) {
                 return false;
             }
-            for (const auto key : {Qt::Key_Down, Qt::Key_Tab, Qt::Key_Space, Qt::Key_Tab,
-                                   Qt::Key_Down, Qt::Key_Tab, Qt::Key_Space, Qt::Key_Return}) {
+            for (const auto key :
+                 {Qt::Key_Down, Qt::Key_Tab, Qt::Key_Space, Qt::Key_Tab, Qt::Key_Down, Qt::Key_Tab,
+                  Qt::Key_Space, Qt::Key_Tab, Qt::Key_3, Qt::Key_2, Qt::Key_7, Qt::Key_6, Qt::Key_8,
+                  Qt::Key_Tab, Qt::Key_Space, Qt::Key_Return}) {
                 QTest::keyClick(w.focusWidget(), key);
             }
             return w.result() == QDialog::Accepted;
@@ -247,15 +269,21 @@ private slots:
         Results::SaveOptions all;
         all.keepTree = all.skipNotSmaller = all.keepTimes = true;
         QVERIFY(Results::readSaveOptions(*t.settings) == all);
+        QCOMPARE(t.settings->ReadSetting(QStringLiteral("Most bytes per copy"), QString()),
+                 QStringLiteral("32768"));
+        QCOMPARE(t.settings->ReadSetting(QStringLiteral("Compress (run-length)"), QString()),
+                 QStringLiteral("0"));
 
         // Shown again as stored; all the cores is stored as no number at all.
         bool restored = false;
         t.dialogs.optionAnswers.enqueue([&](OptionsWindow& w) {
             restored = w.filesAtOnce->value() == 3 && w.filesAtOnce->maximum() == 4 &&
                        w.keepTree->isChecked() && w.notSmaller->currentIndex() == 1 &&
-                       w.keepTimes->isChecked();
+                       w.keepTimes->isChecked() && w.mostBytes->text() == "32768" &&
+                       !w.runLength->isChecked();
             w.filesAtOnce->setValue(4);
             w.keepTimes->setChecked(false);
+            w.mostBytes->clear();
             return true;
         });
         form.PushButton7->click();
@@ -263,6 +291,9 @@ private slots:
         QCOMPARE(t.settings->ReadSetting(QStringLiteral("Files at once"), QStringLiteral("x")),
                  QString());
         QVERIFY(!Results::readSaveOptions(*t.settings).keepTimes);
+        QCOMPARE(
+            t.settings->ReadSetting(QStringLiteral("Most bytes per copy"), QStringLiteral("x")),
+            QString());
     }
 };
 
