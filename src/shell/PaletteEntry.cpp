@@ -91,6 +91,9 @@ void PaletteEntry::showPalette() {
                                  : tr("Palette: %1, %2 entries").arg(name).arg(m_entries);
     }
     m_list.setItemText(kIndex, caption);
+    // The whole path, which the caption leaves out.
+    m_list.setItemData(kIndex, m_entries > 0 ? QDir::toNativeSeparators(m_file) : QString(),
+                       Qt::ToolTipRole);
 }
 
 bool PaletteEntry::chooseHeld() {
