@@ -13,7 +13,8 @@ namespace Conversion {
 /// "<converter>" -colors <N> -c 1 -o "<scratch>" "<source>", built piece by piece ("-c 0" for
 /// plain pixels), then what the choice adds: -bw, -dither, -ordered, -max-bytes <B>, -threads <T>.
 /// The additions come last, so the first seven pieces stay where every reader of this command line
-/// finds them.
+/// finds them. A given palette takes the count's place (-palette "<file>"), adds -reserve,
+/// -transparent and -key, and turns the pattern into fine dots, the one dithering it allows.
 [[nodiscard]] QString converterCommandLine(const QString& converter, const ReductionChoice& choice,
                                            const QString& scratchPath, const QString& sourcePath);
 

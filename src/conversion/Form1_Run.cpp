@@ -10,6 +10,7 @@
 #include "shell/DialogErrorReporter.h"
 #include "shell/Dialogs.h"
 #include "shell/Form1.h"
+#include "shell/PaletteEntry.h"
 #include "shell/Settings.h"
 
 #include <QComboBox>
@@ -94,6 +95,9 @@ void Form1::PushButton2_Click() {
                                    static_cast<Conversion::Dithering>(Combo2->currentIndex()));
         Conversion::applyPrinterOptions(settings.choice,
                                         Conversion::readPrinterOptions(m_services.settings));
+        if (Combo1->currentIndex() == PaletteEntry::kIndex) {
+            settings.choice.palette = Conversion::readGivenPalette(m_services.settings);
+        }
         settings.atOnce = Conversion::filesAtOnce(
             m_services.settings.ReadSetting(Conversion::kFilesAtOnceKey, QString()),
             m_services.cores);

@@ -2,6 +2,8 @@
 // starts; the converter's arguments are built from it in one place (ConverterCommand.h).
 #pragma once
 
+#include "conversion/GivenPalette.h"
+
 #include <QtGlobal>
 #include <array>
 
@@ -23,6 +25,8 @@ struct ReductionChoice {
     qint64 maxBytes = 0;
     /// Run-length coded pixels ("-c 1"); false writes them plain ("-c 0").
     bool runLength = true;
+    /// A palette from a file, in place of the colour count: "-palette FILE" and its indices.
+    GivenPalette palette{};
 };
 
 /// One entry of the colour list: its caption (translated where it is shown) and what it asks of

@@ -9,6 +9,7 @@
 #include "shell/Dialogs.h"
 #include "shell/Main.h"
 #include "shell/OptionsWindow.h"
+#include "shell/PaletteEntry.h"
 #include "shell/RandomSource.h"
 #include "shell/Settings.h"
 #include "shell/SkinFramework.h"
@@ -64,6 +65,7 @@ void Form1::buildControls() {
     Combo1 = new QComboBox(Frame1);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setAccessibleName(tr("Colors"));
+    m_paletteEntry = new PaletteEntry(*Combo1, m_services.dialogs, m_services.settings, this);
     Label1 = new QLabel(tr("&Dither:"), Frame1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Combo2 = new QComboBox(Frame1);
@@ -146,12 +148,14 @@ void Form1::Form_Load() {
     ListView1->header()->resizeSection(0, TwipsToPixelsX(this, 7000));
     FitColumnCaptions(*ListView1->header());
     LoadColourList();
+    m_paletteEntry->add();
     bool ok = false;
     int index =
         m_services.settings.ReadSetting(QStringLiteral("Combo1"), QStringLiteral("0")).toInt(&ok);
     if (!ok || index < 0 || index >= Combo1->count()) {
         index = 0;
     }
+    index = m_paletteEntry->restore(index);
     Combo1->setCurrentIndex(index);
     Combo1_Click();
     connect(Combo1, &QComboBox::currentIndexChanged, this, [this] { Combo1_Click(); });
@@ -163,6 +167,9 @@ void Form1::Form_Load() {
 }
 
 void Form1::Combo1_Click() {
+    if (!m_paletteEntry->follow(Combo1->currentIndex())) {
+        return; // the pick was undone, and the entry before stored again
+    }
     m_services.settings.WriteSetting(QStringLiteral("Combo1"),
                                      QString::number(Combo1->currentIndex()));
 }

@@ -23,6 +23,7 @@ class QTreeWidget;
 class DialogErrorReporter;
 class Form2;
 class GuardedHandler;
+class PaletteEntry;
 class QShortcut;
 namespace Conversion {
 class ReductionRun;
@@ -160,6 +161,8 @@ private:
     // Shared pointers, so that this header and its destructor need neither class in full.
     std::shared_ptr<Form2> m_form2;
     std::unique_ptr<Splash> m_splash;
+    /// The colour list's last entry, a palette from a file; owned by the list.
+    PaletteEntry* m_paletteEntry = nullptr;
     PointerSetting m_pointer{this};
     bool m_runBusy = false;
     std::unique_ptr<DialogErrorReporter> m_runReporter;

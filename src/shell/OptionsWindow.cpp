@@ -4,6 +4,7 @@
 #include "conversion/CoreShare.h"
 #include "conversion/PrinterOptions.h"
 #include "results/SaveOptions.h"
+#include "shell/GivenPaletteGroup.h"
 #include "shell/Settings.h"
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -68,15 +70,20 @@ OptionsWindow::OptionsWindow(Settings& settings, int cores, QWidget* parent)
     printersLayout->addRow(tr("Most &bytes per copy:"), mostBytes);
     printersLayout->addRow(runLength);
 
+    givenPalette = new GivenPaletteGroup(settings, this);
+
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("buttons"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(givenPalette, &GivenPaletteGroup::acceptableChanged,
+            buttons->button(QDialogButtonBox::Ok), &QPushButton::setEnabled);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(run);
     layout->addWidget(save);
     layout->addWidget(printers);
+    layout->addWidget(givenPalette);
     layout->addWidget(buttons);
 
     filesAtOnce->setValue(Conversion::filesAtOnce(
@@ -104,4 +111,5 @@ void OptionsWindow::store() {
     printing.maxBytes = Conversion::byteCapFromText(mostBytes->text());
     printing.runLength = runLength->isChecked();
     Conversion::writePrinterOptions(m_settings, printing);
+    givenPalette->store(m_settings);
 }

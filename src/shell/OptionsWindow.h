@@ -8,6 +8,7 @@
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
+class GivenPaletteGroup;
 class QLineEdit;
 class QSpinBox;
 class Settings;
@@ -25,6 +26,8 @@ public:
     QCheckBox* keepTimes = nullptr;
     QLineEdit* mostBytes = nullptr; // "Most bytes per copy", empty for no cap
     QCheckBox* runLength = nullptr; // "Compress (run-length)"
+    /// Reserved and transparent indices and the key colour of the colour list's palette entry.
+    GivenPaletteGroup* givenPalette = nullptr;
     QDialogButtonBox* buttons = nullptr;
 
     /// Writes the shown choices into the store (what OK does).

@@ -2,6 +2,8 @@
 // its JSON read back, and its copies against the window's.
 #include "ConverterFixtures.h"
 #include "TestServices.h"
+#include "nconv/PcxDecoder.h"
+#include "nconv/PcxEncoder.h"
 #include "results/Form2.h"
 #include "results/SaveCounts.h"
 #include "shell/Form1.h"
@@ -16,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <array>
 #include <csignal>
 #include <filesystem>
 
@@ -167,6 +170,23 @@ private slots:
                                         << "no such file or folder" << QString() << QStringList{};
         QTest::newRow("dry run") << QStringList{"--dry-run", "--out", "out", "src"} << 0 << ""
                                  << QString() << QStringList{};
+        QTest::newRow("a palette beside a count")
+            << QStringList{"--palette", "q.pal", "--colors", "16", "--out", "out", "src"} << 2
+            << "--palette sets the colours: it cannot go with --colors, --bw or --ordered"
+            << QString() << QStringList{};
+        QTest::newRow("indices without a palette")
+            << QStringList{"--reserve", "224-254", "--out", "out", "src"} << 2
+            << "--reserve, --transparent and --key go with --palette FILE" << QString()
+            << QStringList{};
+        QTest::newRow("a palette that is gone")
+            << QStringList{"--palette", "gone.pal", "--out", "out", "src"} << 2
+            << "gone.pal: no such file" << QString() << QStringList{};
+        QTest::newRow("a file that holds no palette")
+            << QStringList{"--palette", "src/logo.pcx", "--dry-run", "--out", "out", "src"} << 2
+            << "logo.pcx: " << QString() << QStringList{};
+        QTest::newRow("a transparent index past the palette's end")
+            << QStringList{"--palette", "q.pal", "--transparent", "2", "--out", "out", "src"} << 2
+            << "--transparent 2 is not one of its 2 entries" << QString() << QStringList{};
     }
     // The command line takes the window's save rules: a folder's tree kept, or flat with the
     // clash numbered.
@@ -194,6 +214,7 @@ private slots:
         const QString log = b.path("arguments.log");
         b.converter("printf '%s\\n' \"$@\" > '" + log.toUtf8() + "'; cp \"$7\" \"$6\"");
         b.source(QStringLiteral("logo.pcx"), "logo");
+        writeFile(b.path("q.pal"), "JASC-PAL\n0100\n2\n0 0 0\n255 255 255\n");
         QCOMPARE(b.run(arguments), exitCode);
         QVERIFY2(QString::fromLocal8Bit(b.process.readAllStandardError()).contains(said),
                  qPrintable(said));
@@ -208,6 +229,54 @@ private slots:
         }
         if (arguments.contains("--dry-run")) {
             QCOMPARE(b.objects.size(), 0); // plain lines, not JSON
+        }
+    }
+
+    // A 24-bit picture onto a 256-entry palette with a reserved range and a transparent index:
+    // the copy carries the palette byte for byte, no pixel takes a reserved index and the key
+    // colour lands on the transparent one.
+    void aGivenPaletteIsWrittenAsItIsAroundItsReservedIndices() {
+        REQUIRE_END_TO_END();
+        QByteArray palette;
+        for (int i = 0; i < 256; ++i) {
+            // Greys below 224; above, the reds the picture holds, which it must not take.
+            const auto grey = static_cast<char>(i * 255 / 223);
+            const std::array<char, 3> entry =
+                i < 224 ? std::array<char, 3>{grey, grey, grey}
+                        : std::array<char, 3>{'\xff', static_cast<char>((i - 224) * 8), 0};
+            palette.append(entry.data(), 3);
+        }
+        Batch b(ConverterFixtures::realConverterFolder());
+        writeFile(b.path("q.pal"), palette);
+        nconv::RgbImage picture;
+        picture.width = 32;
+        picture.height = 8;
+        for (std::uint32_t y = 0; y < picture.height; ++y) {
+            for (std::uint32_t x = 0; x < picture.width; ++x) {
+                const auto level = static_cast<std::uint8_t>(x * 8);
+                const nconv::Rgb colour = y < 3   ? nconv::Rgb{level, level, level}
+                                          : y < 6 ? nconv::Rgb{255, level, 0}
+                                                  : nconv::Rgb{255, 0, 255};
+                picture.pixels.insert(picture.pixels.end(), {colour.r, colour.g, colour.b});
+            }
+        }
+        const std::vector<std::uint8_t> encoded = nconv::encodePcxRgb(picture);
+        b.source(QStringLiteral("sprite.pcx"),
+                 QByteArray(reinterpret_cast<const char*>(encoded.data()),
+                            static_cast<qsizetype>(encoded.size())));
+        QCOMPARE(b.run({"--palette", "q.pal", "--reserve", "224-254", "--transparent", "255",
+                        "--key", "255,0,255", "--out", "out", "src"}),
+                 0);
+
+        const QByteArray copy = readFile(b.path("out/sprite-reduced.pcx"));
+        QCOMPARE(copy.right(768), palette);
+        const nconv::DecodedPcx decoded = nconv::decodePcx(std::span(
+            reinterpret_cast<const std::uint8_t*>(copy.constData()), std::size_t(copy.size())));
+        QVERIFY(decoded.ok());
+        for (std::size_t i = 0; i < decoded.indexed.indices.size(); ++i) {
+            const int index = decoded.indexed.indices[i];
+            const bool key = i / picture.width >= 6;
+            QVERIFY2(key ? index == 255 : index < 224, qPrintable(QString::number(i)));
         }
     }
 

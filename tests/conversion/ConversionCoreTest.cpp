@@ -165,6 +165,75 @@ TEST(ConverterCommandLine, SplitsBackIntoTheSameArgumentsWhateverThePaths) {
     }
 }
 
+// The converter refuses -colors, -bw and -ordered beside -palette: the palette takes the count's
+// place, where the output and the source stay as without it, and the pattern gives fine dots.
+TEST(ConverterCommandLine, AGivenPaletteTakesTheCountsPlaceAndBringsItsIndices) {
+    Conversion::ReductionChoice choice{.colours = 2,
+                                       .blackAndWhite = true,
+                                       .converterThreads = 2,
+                                       .ordered = true,
+                                       .maxBytes = 4096,
+                                       .runLength = false};
+    choice.palette.file = QStringLiteral("/home/ann/my palettes/q2 \"base\".pal");
+    choice.palette.reserved = {{224, 254}, {0, 0}};
+    choice.palette.transparent = 255;
+    choice.palette.key = Conversion::KeyColour{255, 0, 255};
+    const QString line = Conversion::converterCommandLine(QStringLiteral("/opt/nconvert"), choice,
+                                                          QStringLiteral("/tmp/vornek11111111.pcx"),
+                                                          QStringLiteral("/home/ann/logo.pcx"));
+    const QStringList expected = {"/opt/nconvert",
+                                  "-palette",
+                                  choice.palette.file,
+                                  "-c",
+                                  "0",
+                                  "-o",
+                                  "/tmp/vornek11111111.pcx",
+                                  "/home/ann/logo.pcx",
+                                  "-dither",
+                                  "-max-bytes",
+                                  "4096",
+                                  "-reserve",
+                                  "224-254",
+                                  "-reserve",
+                                  "0",
+                                  "-transparent",
+                                  "255",
+                                  "-key",
+                                  "255,0,255",
+                                  "-threads",
+                                  "2"};
+    EXPECT_EQ(QProcess::splitCommand(line), expected);
+}
+
+// The window's fields and the batch's flags read indices and colours with these.
+TEST(GivenPalette, IndexTextsReadBackOrAreRefused) {
+    const std::pair<const char*, const char*> ranges[] = {{"224-254, 0", "224-254, 0"},
+                                                          {" 7 ", "7"},
+                                                          {"", ""},
+                                                          {"255-255", "255"},
+                                                          {"0-255", "0-255"},
+                                                          {"254-224", nullptr},
+                                                          {"256", nullptr},
+                                                          {"-1", nullptr},
+                                                          {"1-", nullptr},
+                                                          {"1,,2", nullptr},
+                                                          {"+5", nullptr},
+                                                          {"x", nullptr}};
+    for (const auto& [text, readBack] : ranges) {
+        const auto read = Conversion::parseIndexRanges(QString::fromUtf8(text));
+        ASSERT_EQ(read.has_value(), readBack != nullptr) << text;
+        if (read) {
+            EXPECT_EQ(Conversion::indexRangesText(*read).toStdString(), readBack) << text;
+        }
+    }
+    const std::pair<const char*, bool> keys[] = {{"255,0,255", true}, {" 1, 2 ,3", true},
+                                                 {"255,0", false},    {"1,2,3,4", false},
+                                                 {"256,0,0", false},  {"", false}};
+    for (const auto& [text, reads] : keys) {
+        EXPECT_EQ(Conversion::parseKeyColour(QString::fromUtf8(text)).has_value(), reads) << text;
+    }
+}
+
 TEST(RunChoice, ColoursComeFromTheChoicesIndex) {
     const std::pair<int, int> rows[] = {{0, 256}, {1, 128}, {2, 64}, {3, 32},   {4, 16},
                                         {5, 8},   {6, 4},   {7, 2},  {-1, 256}, {8, 256}};

@@ -199,6 +199,42 @@ private slots:
         QCOMPARE(f.cell(0, 2), QStringLiteral("700 Bytes"));
     }
 
+    // The palette picked in the list and the Options window's indices go to every converter of
+    // the run, in the count's place.
+    void aGivenPaletteGoesToEveryFileOfTheRun() {
+        Fixture f;
+        const QString log = f.t.root.filePath(QStringLiteral("arguments.log"));
+        installScriptedConverter(f.t.appFolder(), "printf '%s ' \"$@\" >> '" + log.toUtf8() +
+                                                      "'; echo >> '" + log.toUtf8() +
+                                                      "'; cp \"$7\" \"$6\"");
+        const QString palette = writeFile(f.t.root.filePath(QStringLiteral("q2.pal")),
+                                          "JASC-PAL\n0100\n2\n0 0 0\n255 0 255\n");
+        f.t.dialogs.fileAnswers.enqueue(palette);
+        f.form.Combo1->setCurrentIndex(8);
+        QCOMPARE(f.form.Combo1->currentText(), QStringLiteral("Palette: q2.pal, 2 entries"));
+        f.t.settings->WriteSetting(QStringLiteral("Reserved indices"), QStringLiteral("0"));
+        f.t.settings->WriteSetting(QStringLiteral("Transparent index"), QStringLiteral("1"));
+        f.t.settings->WriteSetting(QStringLiteral("Key colour"), QStringLiteral("255,0,255"));
+        f.filesAtOnce(QStringLiteral("1"));
+        f.distinctNames(2);
+        const QString first = f.source(QStringLiteral("a.pcx"), "a");
+        const QString second = f.source(QStringLiteral("b.pcx"), "b");
+        QVERIFY(f.reduce());
+        const QStringList scratch = f.form.form2().mColFiles();
+        QStringList expected;
+        for (int i = 0; i < 2; ++i) {
+            expected.append(QStringList{
+                QStringLiteral("-palette"), palette, QStringLiteral("-c"), QStringLiteral("1"),
+                QStringLiteral("-o"), scratch.at(i), i == 0 ? first : second,
+                QStringLiteral("-reserve"), QStringLiteral("0"), QStringLiteral("-transparent"),
+                QStringLiteral("1"), QStringLiteral("-key"), QStringLiteral("255,0,255"),
+                QStringLiteral("-threads"), QStringLiteral("2"), QString()}
+                                .join(QLatin1Char(' ')));
+        }
+        QCOMPARE(QString::fromUtf8(readFile(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 expected);
+    }
+
     void theSizeAfterShowsWhatTheConverterLeft_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("sizeAfter");

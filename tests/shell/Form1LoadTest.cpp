@@ -271,7 +271,7 @@ private slots:
         QVERIFY(seenDuringWait);
         QVERIFY(stillUpAfterTick);
         QVERIFY(!splash->isVisible());
-        QCOMPARE(form.Combo1->count(), 8);
+        QCOMPARE(form.Combo1->count(), 9);
         QCOMPARE(Settings(t.settingsFile()).ReadSetting(QStringLiteral("ShowAgain"), QString()),
                  QStringLiteral("1"));
     }

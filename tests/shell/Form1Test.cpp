@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -18,6 +19,11 @@
 namespace {
 QString storedChoice(const TestServices& t) {
     return Settings(t.settingsFile()).ReadSetting(QStringLiteral("Combo1"), QString());
+}
+
+QString writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? path : QString();
 }
 } // namespace
 
@@ -138,6 +144,59 @@ private slots:
         QCOMPARE(
             QAccessible::queryAccessibleInterface(form.form2().ListView1)->text(QAccessible::Name),
             QStringLiteral("Results"));
+    }
+
+    // The palette entry: picked with the file dialog, however the list is changed; a cancel or a
+    // file that gives no palette goes back to the entry before. The palette is stored and named
+    // again at the next start, and one that is gone by then gives "256 colors" and a tooltip
+    // that says why, never a box.
+    void thePaletteEntryIsPickedStoredAndFallsBackWhenItsFileIsGone() {
+        TestServices t;
+        const QString palette = writeFile(t.root.filePath(QStringLiteral("sprites.pal")),
+                                          "JASC-PAL\r\n0100\r\n3\r\n0 0 0\r\n255 0 255\r\n"
+                                          "9 9 9\r\n");
+        const QString notes = writeFile(t.root.filePath(QStringLiteral("notes.pal")), "hello");
+        {
+            Form1 form(*t.services);
+            form.Form_Load();
+            QCOMPARE(form.Combo1->itemText(8), QStringLiteral("Palette from a file…"));
+            form.Combo1->setCurrentIndex(4);
+            form.Combo1->setCurrentIndex(8); // cancelled
+            t.dialogs.fileAnswers.enqueue(notes);
+            QAccessible::queryAccessibleInterface(form.Combo1)
+                ->valueInterface()
+                ->setCurrentValue(8);
+            QCOMPARE(form.Combo1->currentIndex(), 4);
+            QCOMPARE(storedChoice(t), QStringLiteral("4"));
+            QCOMPARE(t.dialogs.messages().size(), 1);
+            QVERIFY2(t.dialogs.messages().at(0).contains(QStringLiteral("gives no palette")),
+                     qPrintable(t.dialogs.messages().at(0)));
+            const ScriptedDialogs::Shown asked = t.dialogs.shown.at(0);
+            QCOMPARE(asked.kind, QStringLiteral("openFile"));
+            QVERIFY2(asked.text.contains(QStringLiteral("*.gpl")), qPrintable(asked.text));
+
+            t.dialogs.fileAnswers.enqueue(palette);
+            QTest::keyClick(form.Combo1, Qt::Key_End);
+            QCOMPARE(form.Combo1->currentText(), QStringLiteral("Palette: sprites.pal, 3 entries"));
+            QCOMPARE(storedChoice(t), QStringLiteral("8"));
+            QCOMPARE(t.dialogs.shown.size(), 4);
+        }
+        {
+            Form1 form(*t.services);
+            form.Form_Load();
+            QCOMPARE(form.Combo1->currentText(), QStringLiteral("Palette: sprites.pal, 3 entries"));
+            QCOMPARE(t.dialogs.shown.size(), 4);
+        }
+        QVERIFY(QFile::remove(palette));
+        Form1 form(*t.services);
+        form.Form_Load();
+        QCOMPARE(form.Combo1->currentText(), QStringLiteral("256 colors"));
+        QCOMPARE(form.Combo1->itemText(8), QStringLiteral("Palette from a file…"));
+        QVERIFY2(form.Combo1->toolTip().contains(palette) &&
+                     form.Combo1->toolTip().contains(QStringLiteral("no such file")),
+                 qPrintable(form.Combo1->toolTip()));
+        QCOMPARE(t.dialogs.shown.size(), 4);
+        QCOMPARE(storedChoice(t), QStringLiteral("0"));
     }
 
     void enterPressesTheFocusedButtonAndCtrlQCloses() {
