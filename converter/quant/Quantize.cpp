@@ -97,7 +97,8 @@ IndexedImage reduceByCellMeans(const RgbImage& image, std::size_t limit,
     } else if (mostlyDark) {
         // Its stars need an entry of their own and its faint sky steps deep in the dark, which
         // no one layout gave: learnt first, then the sky's steps laid out again. It replaced six
-        // layouts judged by their mapping (Butteraugli 13.03 to 12.64 on dark fields, SSIM held).
+        // layouts judged by their mapping: Butteraugli 13.03 to 12.15 on dark fields (11.09 to
+        // 10.96 on others), the worst SSIM below a peer's 0.059 to 0.026.
         palette = quant::learnDarkFieldPalette(cells, limit, team);
     } else if (limit == kFewEntries) {
         // At four entries a lost hue or a flattened dominant colour is what the eye sees first,

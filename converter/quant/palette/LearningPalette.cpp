@@ -38,13 +38,14 @@ constexpr int kSettlingPasses = 4;
 constexpr double kDitherReach = 1.15;
 // A dark field's brightest learnt entry is kept when it serves at most this share of the
 // pixels, and the other entries are laid out on this spread scale. Measured at 4 colours on 24
-// dark astronomy photographs: kept always, the spread scale 0.85 gave Butteraugli 12.01 (the
-// candidates before it 13.03, pngquant 11.11) but m20's SSIM 0.026 below ImageMagick's, 0.72
-// 12.42 and 0.0175 there (its brightest entry serves 3.4 % of the pixels, a lit nebula rather
-// than stars); kept only up to 2.5 %, 12.64 with no photo 0.01 below a peer. On the eight
-// photos hardest to hold, 0.6 lost most of the gain (12.63 against 12.36 at 0.72, 13.12 before).
+// dark astronomy photographs and checked on 40 others (mean Butteraugli, photos more than 0.01
+// below a peer's SSIM; the six layouts judged by their mapping before: 13.03 and none, 11.09 and
+// 4 up to 0.059): kept always, 12.01 and 2, 10.85 and 5 up to 0.105 (m20's brightest entry
+// serves 3.4 % of the pixels, a lit nebula rather than stars); kept up to 2.5 %, 12.15 and 1
+// (ic1848, 0.017), 10.96 and 4 up to 0.026. Deeper spreads held SSIM on the first 24 but lost
+// Butteraugli and bytes on the others: 0.78 11.26, 0.72 11.46, both above the peers' bytes.
 constexpr double kMostStarShare = 0.025;
-constexpr double kDarkFieldSpread = 0.72;
+constexpr double kDarkFieldSpread = 0.85;
 
 // Per point, its nearest centre (ties to the lower index) and the squared distance to it.
 struct Served {
