@@ -69,9 +69,8 @@ IndexedImage reduceByCellMeans(const RgbImage& image, std::size_t limit,
     const quant::CellPoints cells = quant::cellMeans(
         image, laidOutByFlatness ? quant::importanceOf(image, team) : quant::ImportanceMap{}, team);
     // At four entries or fewer a dark field's entries go to its stars or to steps in its faint
-    // nebulae, and no single layout suits every photograph (one rule cost up to 0.1 SSIM on one
-    // while winning Butteraugli on others; the learnt palette gave the stars their entry but
-    // cost up to 0.13), so several are mapped and compared by their nearest mapping.
+    // nebulae: one rule for all cost up to 0.1 SSIM on one photograph while winning Butteraugli
+    // on others, and the learnt palette alone gave the stars their entry but cost up to 0.13.
     const bool mostlyDark = quant::isMostlyDark(cells);
     const bool darkField = laidOutByFlatness && mostlyDark;
     // With few entries each pixel's choice between two is a visible step, and the eye sees one
@@ -96,8 +95,11 @@ IndexedImage reduceByCellMeans(const RgbImage& image, std::size_t limit,
         // colours 5.57 to 5.30 on the Kodak photographs, 4.21 to 4.19 on dark fields.
         palette = quant::learnPalette(cells, limit, team, mappedBy);
     } else if (mostlyDark) {
-        std::vector<std::vector<Rgb>> candidates = quant::darkFieldCandidates(cells, limit, team);
-        palette = std::move(candidates[quant::bestLooking(image, candidates, team)]);
+        // Its stars need an entry of their own and its faint sky steps deep in the dark, which
+        // no one layout gave: learnt first, then the sky's steps laid out again. It replaced six
+        // layouts judged by their mapping: Butteraugli 13.03 to 12.15 on dark fields (11.09 to
+        // 10.96 on others), the worst SSIM below a peer's 0.059 to 0.026.
+        palette = quant::learnDarkFieldPalette(cells, limit, team);
     } else if (limit == kFewEntries) {
         // At four entries a lost hue or a flattened dominant colour is what the eye sees first,
         // and the layout with the least squared error often has one or the other. Layouts in

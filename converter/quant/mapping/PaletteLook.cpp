@@ -1,6 +1,5 @@
-// Measured against Butteraugli and SSIM on dark astronomy photographs at 16 and 4 colours: the
-// highlight error ranks Butteraugli among palettes of similar SSIM, and block SSIM ranks one
-// photo's palettes much as the Gaussian-window SSIM does (its values run up to 0.05 higher).
+// Measured against Butteraugli and SSIM at 16 and 4 colours: block SSIM ranks one photo's
+// palettes much as the Gaussian-window SSIM does (its values run up to 0.05 higher).
 #include "mapping/PaletteLook.h"
 
 #include "mapping/OpponentColour.h"
@@ -21,11 +20,6 @@ constexpr double kBlockPixels = static_cast<double>(kBlockSide * kBlockSide);
 // SSIM's usual constants for 8-bit values.
 constexpr double kC1 = (0.01 * 255) * (0.01 * 255);
 constexpr double kC2 = (0.03 * 255) * (0.03 * 255);
-constexpr double kHighlightShare = 0.01;
-constexpr double kMostErrorGrowth = 1.03;
-constexpr double kMostSsimDrop = 0.015;
-// Above any luma: no pixel counts as a highlight.
-constexpr int kNoHighlight = 256;
 // Ordinary photographs are judged on a quarter of their blocks, or on fewer rows of blocks when
 // that would be more blocks than this: on 4 MP wallpapers an eighth chose as a quarter did in
 // half the time; on the Kodak photographs it chose differently, once at 0.004 of SSIM.
@@ -53,11 +47,8 @@ struct PaletteLook {
     double meanSquaredError = 0.0;
     /// SSIM of R, G and B over 8x8 blocks, averaged: how much local structure survives.
     double blockSsim = 0.0;
-    /// Root mean squared luma error over the brightest 1 % of the pixels: whether stars and
-    /// other small bright subjects keep their brightness.
-    double highlightError = 0.0;
     /// The 3-norm over blocks of each block's root mean squared distance in opponent colours
-    /// (see OpponentColour), when the judge asks for it: like the perceptual distance, dominated
+    /// (see OpponentColour): like the perceptual distance, dominated
     /// by the worst places rather than the average.
     double colourErrorNorm = 0.0;
 };
@@ -88,32 +79,8 @@ struct Moments {
     }
 };
 
-int lumaOf(const std::uint8_t* pixel) {
-    return (77 * pixel[0] + 150 * pixel[1] + 29 * pixel[2]) >> 8;
-}
-
-// The least luma of the brightest share of the pixels.
-int highlightLevel(const RgbImage& image) {
-    std::array<std::size_t, 256> counts{};
-    const std::size_t pixelCount = image.pixels.size() / 3;
-    for (std::size_t i = 0; i < pixelCount; ++i) {
-        ++counts[static_cast<std::size_t>(lumaOf(&image.pixels[i * 3]))];
-    }
-    const auto wanted = static_cast<std::size_t>(kHighlightShare * static_cast<double>(pixelCount));
-    std::size_t counted = 0;
-    int level = 255;
-    for (; level > 0; --level) {
-        counted += counts[static_cast<std::size_t>(level)];
-        if (counted > wanted) {
-            break;
-        }
-    }
-    return level;
-}
-
-// opponents holds the image's pixels in opponent colours, or is empty to leave the colour error
-// at 0.
-PaletteLook lookAt(const RgbImage& image, const std::vector<Rgb>& palette, int highlight,
+// opponents holds the image's pixels in opponent colours.
+PaletteLook lookAt(const RgbImage& image, const std::vector<Rgb>& palette,
                    const std::vector<OpponentColour>& opponents, WorkerTeam& team) {
     const std::size_t width = image.width;
     const std::size_t height = image.height;
@@ -124,8 +91,6 @@ PaletteLook lookAt(const RgbImage& image, const std::vector<Rgb>& palette, int h
         static_cast<double>(error) / static_cast<double>(std::max<std::size_t>(1, indices.size()));
     double ssimSum = 0.0;
     std::size_t blocks = 0;
-    double highlightSum = 0.0;
-    std::size_t highlightCount = 0;
     double cubedColourSum = 0.0;
     std::vector<OpponentColour> entryOpponents;
     for (const Rgb& entry : palette) {
@@ -144,15 +109,7 @@ PaletteLook lookAt(const RgbImage& image, const std::vector<Rgb>& palette, int h
                     for (std::size_t c = 0; c < 3; ++c) {
                         channels[c].add(source[c], mapped[c]);
                     }
-                    if (!opponents.empty()) {
-                        blockColourError += opponentGap(opponents[i], entryOpponents[indices[i]]);
-                    }
-                    const int sourceLuma = lumaOf(source);
-                    if (sourceLuma >= highlight) {
-                        const double gap = sourceLuma - lumaOf(mapped.data());
-                        highlightSum += gap * gap;
-                        ++highlightCount;
-                    }
+                    blockColourError += opponentGap(opponents[i], entryOpponents[indices[i]]);
                 }
             }
             ssimSum += (channels[0].ssim() + channels[1].ssim() + channels[2].ssim()) / 3.0;
@@ -164,8 +121,6 @@ PaletteLook lookAt(const RgbImage& image, const std::vector<Rgb>& palette, int h
     look.blockSsim = blocks > 0 ? ssimSum / static_cast<double>(blocks) : 1.0;
     look.colourErrorNorm =
         blocks > 0 ? std::cbrt(cubedColourSum / static_cast<double>(blocks)) : 0.0;
-    look.highlightError =
-        highlightCount > 0 ? std::sqrt(highlightSum / static_cast<double>(highlightCount)) : 0.0;
     return look;
 }
 
@@ -200,16 +155,11 @@ std::vector<OpponentColour> opponentsOf(const RgbImage& image) {
     return opponents;
 }
 
-// highlights false leaves every look's highlight error at 0, and saves counting the levels;
-// colours false leaves the colour error at 0.
 std::vector<PaletteLook> looksOf(const RgbImage& image,
                                  const std::vector<std::vector<Rgb>>& candidates,
-                                 std::size_t rowStride, bool highlights, WorkerTeam& team,
-                                 bool colours = false) {
+                                 std::size_t rowStride, WorkerTeam& team) {
     const RgbImage sample = sampledBlocks(image, rowStride);
-    const int highlight = highlights ? highlightLevel(sample) : kNoHighlight;
-    const std::vector<OpponentColour> opponents =
-        colours ? opponentsOf(sample) : std::vector<OpponentColour>{};
+    const std::vector<OpponentColour> opponents = opponentsOf(sample);
     // One distinct candidate per job, each on a team of its own thread: the looks do not depend
     // on each other or on the number of threads. A repeated palette takes its first one's look.
     std::vector<std::size_t> distinct;
@@ -225,7 +175,7 @@ std::vector<PaletteLook> looksOf(const RgbImage& image,
     team.run(distinct.size(), [&](std::size_t job, unsigned) {
         WorkerTeam alone(1);
         const std::size_t k = distinct[job];
-        looks[k] = lookAt(sample, candidates[k], highlight, opponents, alone);
+        looks[k] = lookAt(sample, candidates[k], opponents, alone);
     });
     for (std::size_t k = 0; k < candidates.size(); ++k) {
         looks[k] = looks[firstSame[k]];
@@ -251,8 +201,7 @@ std::size_t leastColourError(const RgbImage& image, const std::vector<std::vecto
     if (candidates.size() < 2) {
         return 0;
     }
-    const std::vector<PaletteLook> looks =
-        looksOf(image, candidates, judgedRowStride(image), false, team, true);
+    const std::vector<PaletteLook> looks = looksOf(image, candidates, judgedRowStride(image), team);
     const PaletteLook& first = looks[0];
     const auto score = [&](const PaletteLook& look) {
         return look.colourErrorNorm / std::max(first.colourErrorNorm, 1e-9) -
@@ -281,30 +230,6 @@ std::size_t leastColourError(const RgbImage& image, const std::vector<std::vecto
         if (keepsTexture && (!preferred || score(look) < score(looks[chosen]))) {
             chosen = k;
             preferred = true;
-        }
-    }
-    return chosen;
-}
-
-std::size_t bestLooking(const RgbImage& image, const std::vector<std::vector<Rgb>>& candidates,
-                        WorkerTeam& team) {
-    if (candidates.size() < 2) {
-        return 0;
-    }
-    const std::vector<PaletteLook> looks = looksOf(image, candidates, 2, true, team);
-    double bestSsim = -1.0;
-    for (const PaletteLook& look : looks) {
-        bestSsim = std::max(bestSsim, look.blockSsim);
-    }
-    std::size_t chosen = 0;
-    bool found = false;
-    for (std::size_t k = 0; k < looks.size(); ++k) {
-        const bool closeEnough =
-            looks[k].meanSquaredError <= kMostErrorGrowth * looks[0].meanSquaredError &&
-            looks[k].blockSsim >= bestSsim - kMostSsimDrop;
-        if (closeEnough && (!found || looks[k].highlightError < looks[chosen].highlightError)) {
-            chosen = k;
-            found = true;
         }
     }
     return chosen;

@@ -11,14 +11,6 @@
 
 namespace nconv::quant {
 
-/// The index of the candidate (1 to 32 entries each; at least one candidate) to keep, judged by
-/// its nearest mapping of a quarter of the image's 8x8 blocks: among those whose squared error
-/// is at most 3 % above the first's and whose block SSIM is within 0.015 of the best, the one
-/// that keeps the highlights best; ties go to the earlier.
-[[nodiscard]] std::size_t bestLooking(const RgbImage& image,
-                                      const std::vector<std::vector<Rgb>>& candidates,
-                                      WorkerTeam& team);
-
 /// When a palette is kept for its block SSIM instead of the one the colour error picks: its
 /// block SSIM at least leastGain above that one's, and its colour error at most
 /// mostColourGrowth times that one's (and its squared error at most 1.22 times the first's).
@@ -27,7 +19,8 @@ struct SsimPreference {
     double mostColourGrowth = 1.0;
 };
 
-/// The index of the candidate (as for bestLooking) to keep for a photograph at four colours,
+/// The index of the candidate (1 to 32 entries each; at least one candidate) to keep for a
+/// photograph at four colours,
 /// judged on a quarter of its 8x8 blocks (fewer on large images): among those whose squared
 /// error is at most 10 % above the first's, the one whose worst blocks err least in opponent
 /// colours (a 3-norm, relative to the first's), less what it gains in block SSIM; ties go to

@@ -7,6 +7,7 @@
 
 #include "palette/ChannelSpace.h"
 #include "palette/CoarseToFine.h"
+#include "palette/SmallPaletteTones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,16 @@ constexpr int kSettlingPasses = 4;
 // error of the Kodak photographs at 16 colours from 3.95 to 3.48 (1.3: 3.35 at 16, but no better
 // at 4 and more bytes).
 constexpr double kDitherReach = 1.15;
+// A dark field's brightest learnt entry is kept when it serves at most this share of the
+// pixels, and the other entries are laid out on this spread scale. Measured at 4 colours on 24
+// dark astronomy photographs and checked on 40 others (mean Butteraugli, photos more than 0.01
+// below a peer's SSIM; the six layouts judged by their mapping before: 13.03 and none, 11.09 and
+// 4 up to 0.059): kept always, 12.01 and 2, 10.85 and 5 up to 0.105 (m20's brightest entry
+// serves 3.4 % of the pixels, a lit nebula rather than stars); kept up to 2.5 %, 12.15 and 1
+// (ic1848, 0.017), 10.96 and 4 up to 0.026. Deeper spreads held SSIM on the first 24 but lost
+// Butteraugli and bytes on the others: 0.78 11.26, 0.72 11.46, both above the peers' bytes.
+constexpr double kMostStarShare = 0.025;
+constexpr double kDarkFieldSpread = 0.85;
 
 // Per point, its nearest centre (ties to the lower index) and the squared distance to it.
 struct Served {
@@ -112,6 +123,19 @@ void moveCentres(const std::vector<WeightedPoint>& points, const std::vector<dou
 
 std::uint8_t toByte(double halfSteps) {
     return static_cast<std::uint8_t>(std::clamp(std::round(halfSteps / 2.0), 0.0, 255.0));
+}
+
+std::vector<Rgb> paletteOf(const std::vector<Centre>& centres) {
+    std::vector<Rgb> palette;
+    palette.reserve(centres.size());
+    for (const Centre& centre : centres) {
+        palette.push_back(Rgb{toByte(centre[0]), toByte(centre[1]), toByte(centre[2])});
+    }
+    return palette;
+}
+
+double lightnessOf(const Centre& centre) {
+    return 0.3 * centre[0] + 0.59 * centre[1] + 0.11 * centre[2];
 }
 
 } // namespace
@@ -199,12 +223,49 @@ std::vector<Rgb> learnPalette(const CellPoints& cells, std::size_t limit, Worker
     }
     std::vector<Centre> centres = refineFromErrors(spaced.points, first);
     fromChannelSpace(centres, space);
-    std::vector<Rgb> palette;
-    palette.reserve(centres.size());
-    for (const Centre& centre : centres) {
-        palette.push_back(Rgb{toByte(centre[0]), toByte(centre[1]), toByte(centre[2])});
+    return paletteOf(centres);
+}
+
+std::vector<Rgb> learnDarkFieldPalette(const CellPoints& cells, std::size_t limit,
+                                       WorkerTeam& team) {
+    // The learning gives the stars an entry, but spends the others on the mid-tones and leaves
+    // one entry for the whole sky, whose faint texture SSIM then misses (m51-vasey 0.56 against
+    // ImageMagick's 0.63); steps laid out on the spread scale keep it.
+    const std::vector<Centre> learnt = refineFromErrors(
+        cells.points, findCellCentres(cells.points, cells.layoutWeights, limit, team));
+    if (learnt.size() < 2) {
+        return paletteOf(learnt);
     }
-    return palette;
+    std::size_t brightest = 0;
+    for (std::size_t k = 1; k < learnt.size(); ++k) {
+        if (lightnessOf(learnt[k]) > lightnessOf(learnt[brightest])) {
+            brightest = k;
+        }
+    }
+    Served served;
+    assign(cells.points, learnt, served);
+    std::vector<WeightedPoint> rest;
+    double starWeight = 0.0;
+    double total = 0.0;
+    for (std::size_t i = 0; i < cells.points.size(); ++i) {
+        total += cells.points[i].weight;
+        if (served.nearest[i] == brightest) {
+            starWeight += cells.points[i].weight;
+        } else {
+            rest.push_back(cells.points[i]);
+        }
+    }
+    const bool keepStars = starWeight <= kMostStarShare * total && !rest.empty();
+    if (!keepStars) {
+        rest = cells.points;
+    }
+    toDarkSpreadScale(rest, kDarkFieldSpread);
+    std::vector<Centre> centres = findCoarseCentres(rest, keepStars ? limit - 1 : limit, team);
+    fromDarkSpreadScale(centres, kDarkFieldSpread);
+    if (keepStars) {
+        centres.push_back(learnt[brightest]);
+    }
+    return paletteOf(centres);
 }
 
 std::vector<Rgb> learnDitherPalette(const CellPoints& cells, std::size_t limit, WorkerTeam& team) {

@@ -26,6 +26,13 @@ namespace nconv::quant {
 [[nodiscard]] std::vector<Rgb> learnDitherPalette(const CellPoints& cells, std::size_t limit,
                                                   WorkerTeam& team);
 
+/// At most limit (2 to 4) colours for the cells of a dark field (see isMostlyDark): the learnt
+/// palette's brightest entry stays where the learning put it, when it serves only the few
+/// brightest pixels, and the other entries are laid out again among the rest of the cells on the
+/// dark spread scale (all of them, on all the cells, when the brightest serves more).
+[[nodiscard]] std::vector<Rgb> learnDarkFieldPalette(const CellPoints& cells, std::size_t limit,
+                                                     WorkerTeam& team);
+
 /// The refinement alone, on points and centres in one space: rounds of k-means passes with the
 /// weights raised by each point's error, every round settled by the points' own weights and
 /// kept when it serves them better than any before (by the sum of weight times distance to the

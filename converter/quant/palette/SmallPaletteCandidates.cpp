@@ -1,31 +1,14 @@
-// The dark-field candidates were measured at 16 and 4 colours on dark astronomy photographs, each
-// against the others: the highlight weights win Butteraugli where stars are few and bright, the
-// spread scales keep SSIM where faint nebulae fill the frame. The few-entry ones were measured
-// at 4 colours on the Kodak photographs, whole, shrunk and as 256-colour files, those in the
-// weighted channel space on wallpapers too.
+// Measured at 4 colours on the Kodak photographs, whole, shrunk and as 256-colour files, those
+// in the weighted channel space on wallpapers too.
 #include "palette/SmallPaletteCandidates.h"
 
 #include "palette/ChannelSpace.h"
 #include "palette/CoarseToFine.h"
 #include "palette/FourEntryLayouts.h"
-#include "palette/Palette.h"
-#include "palette/SmallPaletteTones.h"
-
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <cstdint>
-#include <functional>
-#include <utility>
 
 namespace nconv::quant {
 
 namespace {
-
-struct Layout {
-    double highlightBoost; // 0: the brightest cells keep their weight
-    double spreadExponent; // 0: no spread scale
-};
 
 // When the split and the distance layout are kept for their block SSIM. On the Kodak
 // photographs at 4 colours the split gained 0.021 to 0.027 at 1.04 to 1.05 times the picked
@@ -37,69 +20,6 @@ struct Layout {
 // closes it.
 constexpr SsimPreference kSplitPreference{0.02, 1.06};
 constexpr SsimPreference kDistancePreference{0.012, 1.15};
-
-// Highlights, highlights with the mild spread, stronger highlights, the mild spread alone, and
-// highlights with a deep spread (levels far down in the dark).
-constexpr std::array<Layout, 5> kLayouts{{
-    {kUsualHighlightBoost, 0.0},
-    {kUsualHighlightBoost, kDarkSpreadExponent},
-    {8.0, 0.0},
-    {0.0, kDarkSpreadExponent},
-    {kUsualHighlightBoost, 0.6},
-}};
-
-std::uint8_t toByte(double halfSteps) {
-    return static_cast<std::uint8_t>(std::clamp(std::round(halfSteps / 2.0), 0.0, 255.0));
-}
-
-// highlights is the cells' highlightThreshold, read only when the layout raises highlights.
-std::vector<Rgb> laidOut(const CellPoints& cells, std::size_t limit, WorkerTeam& team,
-                         const Layout& layout, double highlights = 0.0) {
-    CellPoints adjusted = cells;
-    if (layout.highlightBoost > 0.0) {
-        weighHighlights(adjusted, layout.highlightBoost, highlights);
-    }
-    if (layout.spreadExponent > 0.0) {
-        toDarkSpreadScale(adjusted.points, layout.spreadExponent);
-    }
-    std::vector<std::array<double, 3>> centres =
-        findCellCentres(adjusted.points, adjusted.layoutWeights, limit, team);
-    if (layout.spreadExponent > 0.0) {
-        fromDarkSpreadScale(centres, layout.spreadExponent);
-    }
-    std::vector<Rgb> palette;
-    palette.reserve(centres.size());
-    for (const auto& centre : centres) {
-        palette.push_back(Rgb{toByte(centre[0]), toByte(centre[1]), toByte(centre[2])});
-    }
-    return palette;
-}
-
-// Identical palettes once each, in the order given.
-std::vector<std::vector<Rgb>> withoutRepeats(std::vector<std::vector<Rgb>> palettes) {
-    std::vector<std::vector<Rgb>> candidates;
-    for (std::vector<Rgb>& palette : palettes) {
-        if (std::find(candidates.begin(), candidates.end(), palette) == candidates.end()) {
-            candidates.push_back(std::move(palette));
-        }
-    }
-    return candidates;
-}
-
-// Lays out every palette as a job of its own on a team of one thread, side by side: one
-// layout's passes over a few thousand cells are too short to share out well, and the layouts
-// do not depend on each other. A layout is the same on any number of threads, so the
-// candidates do not change; identical palettes appear once, in the order of the layouts.
-std::vector<std::vector<Rgb>>
-sideBySide(std::size_t count, WorkerTeam& team,
-           const std::function<std::vector<Rgb>(std::size_t, WorkerTeam&)>& layOut) {
-    std::vector<std::vector<Rgb>> palettes(count);
-    team.run(count, [&](std::size_t job, unsigned) {
-        WorkerTeam alone(1);
-        palettes[job] = layOut(job, alone);
-    });
-    return withoutRepeats(std::move(palettes));
-}
 
 } // namespace
 
@@ -148,18 +68,6 @@ FewEntryCandidates fewEntryCandidates(const CellPoints& cells, std::size_t limit
     candidates.preferences = {SsimPreference{}, SsimPreference{}, kSplitPreference,
                               kDistancePreference};
     return candidates;
-}
-
-std::vector<std::vector<Rgb>> darkFieldCandidates(const CellPoints& cells, std::size_t limit,
-                                                  WorkerTeam& team) {
-    // Every highlight layout raises the same cells, found once.
-    const double highlights = highlightThreshold(cells);
-    return sideBySide(kLayouts.size() + 1, team, [&](std::size_t job, WorkerTeam& alone) {
-        if (job == 0) {
-            return choosePaletteFromCells(cells, limit, alone);
-        }
-        return laidOut(cells, limit, alone, kLayouts[job - 1], highlights);
-    });
 }
 
 } // namespace nconv::quant

@@ -1,7 +1,6 @@
-// At four entries or fewer a dark field's entries can go to the stars, to deeper steps in the
-// dark, or to the squared error; an ordinary photograph's to a lost hue, a dominant colour's
-// texture or the squared error. No one rule wins on every photograph, so several palettes are
-// laid out and the mapping that looks best is kept (see PaletteLook).
+// At four entries or fewer an ordinary photograph's entries can go to a lost hue, a dominant
+// colour's texture or the squared error. No one rule wins on every photograph, so several
+// palettes are laid out and the mapping that looks best is kept (see PaletteLook).
 #pragma once
 
 #include "histogram/CellMeans.h"
@@ -14,11 +13,6 @@
 #include <vector>
 
 namespace nconv::quant {
-
-/// Palettes of at most limit colours (2 to 4) for the cells of a dark field (see isMostlyDark),
-/// the first the one choosePaletteFromCells gives; identical palettes appear once.
-[[nodiscard]] std::vector<std::vector<Rgb>>
-darkFieldCandidates(const CellPoints& cells, std::size_t limit, WorkerTeam& team);
 
 /// Palettes for a photograph that is not a dark field at 2 to 4 colours, and per palette when
 /// the judge keeps it for its block SSIM (see leastColourError).

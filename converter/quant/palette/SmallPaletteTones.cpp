@@ -1,7 +1,5 @@
-// Both adjustments were measured at 16 colours on 24 dark astronomy photographs: the highlight
-// weights alone (twice as strong) gave the stars their entries (Butteraugli 4.75 to 3.80) but
-// took the faint nebulae's steps (one photo 0.035 SSIM below its peers); with the spread scale
-// and these weights, 4.40 and the worst photo 0.007 below.
+// The spread scale was measured on dark astronomy photographs at 16 and 4 colours: it keeps the
+// faint nebulae's steps, which the squared error merges.
 #include "palette/SmallPaletteTones.h"
 
 #include <algorithm>
@@ -9,20 +7,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
 namespace nconv::quant {
 
 namespace {
 
-constexpr double kHighlightShare = 0.02;
 // Exponent and offset of the spread scale, on values from 0 to 1.
 constexpr double kSpreadOffset = 0.02;
 constexpr double kFullScale = 510.0;
-
-double lightnessOf(const WeightedPoint& point) {
-    return 0.3 * point.x + 0.59 * point.y + 0.11 * point.z;
-}
 
 double spreadFloor(double exponent) {
     return std::pow(kSpreadOffset, exponent);
@@ -44,55 +36,6 @@ bool isMostlyDark(const CellPoints& cells) {
         }
     }
     return total > 0 && 5 * dark >= 2 * total;
-}
-
-double highlightThreshold(const CellPoints& cells) {
-    // Lightest first, ties in cell order, so the threshold is the same on every run.
-    std::vector<std::pair<double, std::size_t>> order(cells.points.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        order[i] = {lightnessOf(cells.points[i]), i};
-    }
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-        return a.first > b.first || (a.first == b.first && a.second < b.second);
-    });
-    double total = 0.0;
-    for (const WeightedPoint& point : cells.points) {
-        total += point.weight;
-    }
-    double counted = 0.0;
-    double threshold = kFullScale;
-    for (const auto& [lightness, i] : order) {
-        counted += cells.points[i].weight;
-        threshold = lightness;
-        if (counted >= kHighlightShare * total) {
-            break;
-        }
-    }
-    return threshold;
-}
-
-void weighHighlights(CellPoints& cells, double boost) {
-    weighHighlights(cells, boost, highlightThreshold(cells));
-}
-
-void weighHighlights(CellPoints& cells, double boost, double threshold) {
-    if (cells.layoutWeights.size() != cells.points.size()) {
-        cells.layoutWeights.clear();
-        for (const WeightedPoint& point : cells.points) {
-            cells.layoutWeights.push_back(point.weight);
-        }
-    }
-    const double span = std::max(1.0, kFullScale - threshold);
-    for (std::size_t i = 0; i < cells.points.size(); ++i) {
-        const double lightness = lightnessOf(cells.points[i]);
-        if (lightness < threshold) {
-            continue;
-        }
-        const double brightness = std::min(1.0, 2.0 * (lightness - threshold) / span + 0.5);
-        const double raised = cells.layoutWeights[i] * (1.0 + boost * brightness);
-        cells.layoutWeights[i] =
-            static_cast<std::uint32_t>(std::min(raised, static_cast<double>(UINT32_MAX)));
-    }
 }
 
 void toDarkSpreadScale(std::vector<WeightedPoint>& points, double exponent) {

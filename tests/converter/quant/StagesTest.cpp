@@ -136,6 +136,12 @@ TEST(LearningPalette, GivesTheBrightPointsOfADarkFieldAnEntry) {
     const std::vector<Rgb> learnt = quant::learnPalette(cells, 4, team);
     ASSERT_EQ(learnt.size(), 4U);
     EXPECT_TRUE(served(learnt));
+    // The dark field's own layout keeps that entry and still steps through the faint sky.
+    const std::vector<Rgb> dark = quant::learnDarkFieldPalette(cells, 4, team);
+    ASSERT_EQ(dark.size(), 4U);
+    EXPECT_TRUE(served(dark));
+    EXPECT_GE(
+        std::count_if(dark.begin(), dark.end(), [](const Rgb& entry) { return entry.r <= 30; }), 2);
 }
 
 // The short-list search must give the exact nearest centre (ties to the lower index) or admit
