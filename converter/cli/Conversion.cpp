@@ -103,11 +103,16 @@ std::vector<Settings> settingsToTry(const Request& request) {
 
 // 41230 -> "41,230": the caps printers state are read most easily so.
 std::string withThousands(std::uint64_t value) {
-    std::string digits = std::to_string(value);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) {
-        digits.insert(at - 3, ",");
+    const std::string digits = std::to_string(value);
+    std::string text;
+    text.reserve(digits.size() + digits.size() / 3);
+    for (std::size_t at = 0; at < digits.size(); ++at) {
+        if (at > 0 && (digits.size() - at) % 3 == 0) {
+            text.push_back(',');
+        }
+        text.push_back(digits[at]);
     }
-    return digits;
+    return text;
 }
 
 std::string describe(const Settings& settings, bool blackAndWhite) {
