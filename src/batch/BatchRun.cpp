@@ -51,6 +51,8 @@ public:
     InOrderSaver(const Conversion::ReductionRun& run, const QString& outputFolder,
                  const Results::SaveOptions& options, BatchReport& report)
         : m_table(run.table()), m_save(m_table, outputFolder, options), m_report(report) {
+        // Nothing looks at a scratch file again once its copy is saved.
+        m_save.setMovesScratchFiles(true);
         QObject::connect(&m_save, &Results::RunSave::copyEnded, &m_save,
                          [this](int, const QString& destination, const QString& failure) {
                              m_destination = destination;
