@@ -80,7 +80,7 @@ FileReplacement::FileReplacement(std::filesystem::path destination,
     // A file open for reading cannot be renamed there; the bytes are written anew.
     (void)file;
     (void)handle;
-    m_error = std::strerror(ENOTSUP);
+    m_error = "not on this system";
 #else
     struct stat opened {};
     if (::fstat(handle, &opened) != 0) {
