@@ -16,6 +16,8 @@ QString stateName(Outcome outcome) {
         return QStringLiteral("failed");
     case Outcome::Stopped:
         return QStringLiteral("stopped");
+    case Outcome::TooLarge:
+        return QStringLiteral("too large");
     case Outcome::NotSaved:
         break;
     }
@@ -61,6 +63,9 @@ void BatchReport::source(const SourceResult& result) {
     case Outcome::NotSaved:
         ++m_notSaved;
         break;
+    case Outcome::TooLarge:
+        ++m_tooLarge;
+        break;
     }
     if (m_json) {
         const bool reduced = result.outcome == Outcome::Reduced;
@@ -99,19 +104,21 @@ void BatchReport::summary(int exitCode) {
             {QStringLiteral("failed"), m_failed},
             {QStringLiteral("stopped"), m_stopped},
             {QStringLiteral("not_saved"), m_notSaved},
+            {QStringLiteral("too_large"), m_tooLarge},
             {QStringLiteral("bytes_before"), m_bytesBefore},
             {QStringLiteral("bytes_after"), m_bytesAfter},
             {QStringLiteral("exit_code"), exitCode},
         }));
         return;
     }
-    write(QStringLiteral("%1 files: %2 reduced, %3 failed, %4 stopped, %5 not saved; "
-                         "%6 bytes reduced to %7\n")
+    write(QStringLiteral("%1 files: %2 reduced, %3 failed, %4 stopped, %5 not saved, "
+                         "%6 too large; %7 bytes reduced to %8\n")
               .arg(m_files)
               .arg(m_saved)
               .arg(m_failed)
               .arg(m_stopped)
               .arg(m_notSaved)
+              .arg(m_tooLarge)
               .arg(m_bytesBefore)
               .arg(m_bytesAfter)
               .toLocal8Bit());

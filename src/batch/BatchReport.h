@@ -10,8 +10,8 @@
 namespace Batch {
 
 /// How one source ended: its copy saved, the converter failed, the run was stopped before it was
-/// done, or its copy could not be saved.
-enum class Outcome { Reduced, Failed, Stopped, NotSaved };
+/// done, its copy could not be saved, or no copy fitted within --max-bytes.
+enum class Outcome { Reduced, Failed, Stopped, NotSaved, TooLarge };
 
 struct SourceResult {
     QString source;
@@ -55,6 +55,7 @@ private:
     int m_failed = 0;
     int m_stopped = 0;
     int m_notSaved = 0;
+    int m_tooLarge = 0;
     qint64 m_bytesBefore = 0;
     qint64 m_bytesAfter = 0;
 };

@@ -6,6 +6,7 @@
 #include "batch/DroppedSources.h"
 #include "conversion/ConverterCommand.h"
 #include "conversion/CoreShare.h"
+#include "conversion/GivenPalette.h"
 #include "conversion/ReductionRun.h"
 #include "results/RunSave.h"
 #include "shell/CommandLine.h"
@@ -47,7 +48,7 @@ void complain(std::FILE* err, const QString& text) {
 
 bool isFinal(Conversion::FileState state) {
     return state == Conversion::FileState::Reduced || state == Conversion::FileState::Failed ||
-           state == Conversion::FileState::Stopped;
+           state == Conversion::FileState::Stopped || state == Conversion::FileState::TooLarge;
 }
 
 /// Saves and reports the run's records in list order as soon as each, and all before it, ended.
@@ -168,6 +169,9 @@ private:
         case Conversion::FileState::Stopped:
             result.outcome = Outcome::Stopped;
             break;
+        case Conversion::FileState::TooLarge:
+            result.outcome = Outcome::TooLarge;
+            break;
         default:
             result.outcome = Outcome::Failed;
             break;
@@ -197,6 +201,21 @@ private:
     std::thread m_saving;
 };
 
+/// Why the given palette cannot be used, before any file is reduced; "" when it can.
+QString paletteProblem(const Conversion::GivenPalette& palette) {
+    const Conversion::PaletteSummary summary = Conversion::readPaletteSummary(palette.file);
+    QString why = summary.error;
+    if (why.isEmpty() && palette.transparent >= summary.entries) {
+        why = QStringLiteral("--transparent %1 is not one of its %2 entries")
+                  .arg(palette.transparent)
+                  .arg(summary.entries);
+    } else if (why.isEmpty() && palette.key && palette.transparent < 0 && summary.transparent < 0) {
+        why = QStringLiteral("--key needs a transparent index: --transparent I, or a colour "
+                             "table that names one");
+    }
+    return why.isEmpty() ? QString() : QStringLiteral("palette %1: %2").arg(palette.file, why);
+}
+
 int dryRun(const DroppedSources& found, const QString& outputFolder,
            const Results::SaveOptions& options, BatchReport& report) {
     const QStringList& sources = found.files;
@@ -212,6 +231,15 @@ int dryRun(const DroppedSources& found, const QString& outputFolder,
 } // namespace
 
 int RunBatch(const ReduceOptions& options, const BatchEnvironment& environment, int unnamable) {
+    Conversion::ReductionChoice choice = options.choice;
+    if (choice.palette.given()) {
+        // Every converter gets the same file whatever folder it runs in.
+        choice.palette.file = CommandLine::FullPath(choice.palette.file, environment.workingFolder);
+        if (const QString problem = paletteProblem(choice.palette); !problem.isEmpty()) {
+            complain(environment.err, problem);
+            return kUsageError;
+        }
+    }
     QStringList fullPaths;
     for (const QString& path : options.paths) {
         fullPaths.append(CommandLine::FullPath(path, environment.workingFolder));
@@ -269,7 +297,7 @@ int RunBatch(const ReduceOptions& options, const BatchEnvironment& environment, 
     Conversion::RunSettings settings;
     settings.converter = Conversion::converterPath(environment.applicationFolder);
     settings.scratchFolder = environment.scratchFolder;
-    settings.choice = options.choice;
+    settings.choice = choice;
     settings.cores = environment.cores;
     settings.atOnce = Conversion::filesAtOnce(
         options.filesAtOnce > 0 ? QString::number(options.filesAtOnce) : QString(),

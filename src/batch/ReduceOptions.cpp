@@ -1,6 +1,8 @@
 // Reading the batch run's options.
 #include "batch/ReduceOptions.h"
 
+#include "conversion/PrinterOptions.h"
+
 namespace Batch {
 
 namespace {
@@ -104,6 +106,18 @@ ReduceOptions ParseReduceOptions(const QStringList& arguments) {
             takeEntry(2, true, options.choice);
         } else if (argument == QLatin1String("--dither")) {
             options.choice.dither = true;
+        } else if (argument == QLatin1String("--ordered")) {
+            options.choice.ordered = true;
+        } else if (argument == QLatin1String("--max-bytes")) {
+            if (takeValue()) {
+                options.choice.maxBytes = Conversion::byteCapFromText(value);
+                if (options.choice.maxBytes == 0) {
+                    fail(QStringLiteral("--max-bytes takes a whole number of bytes from 1, not %1")
+                             .arg(value));
+                }
+            }
+        } else if (argument == QLatin1String("--uncompressed")) {
+            options.choice.runLength = false;
         } else if (argument == QLatin1String("--files-at-once")) {
             if (takeValue()) {
                 bool ok = false;
@@ -131,9 +145,54 @@ ReduceOptions ParseReduceOptions(const QStringList& arguments) {
             options.json = true;
         } else if (argument == QLatin1String("--dry-run")) {
             options.dryRun = true;
+        } else if (argument == QLatin1String("--palette")) {
+            if (takeValue()) {
+                options.choice.palette.file = value;
+                if (value.isEmpty()) {
+                    fail(QStringLiteral("--palette needs a file"));
+                }
+            }
+        } else if (argument == QLatin1String("--reserve")) {
+            if (takeValue()) {
+                if (const auto range = Conversion::parseIndexRange(value)) {
+                    options.choice.palette.reserved.push_back(*range);
+                } else {
+                    fail(QStringLiteral("--reserve takes an index or a range A-B of indices 0 to "
+                                        "255, not %1")
+                             .arg(value));
+                }
+            }
+        } else if (argument == QLatin1String("--transparent")) {
+            if (takeValue()) {
+                options.choice.palette.transparent = Conversion::parseIndex(value).value_or(-1);
+                if (options.choice.palette.transparent < 0) {
+                    fail(QStringLiteral("--transparent takes an index from 0 to 255, not %1")
+                             .arg(value));
+                }
+            }
+        } else if (argument == QLatin1String("--key")) {
+            if (takeValue()) {
+                options.choice.palette.key = Conversion::parseKeyColour(value);
+                if (!options.choice.palette.key) {
+                    fail(QStringLiteral("--key takes a colour R,G,B of three numbers from 0 to "
+                                        "255, not %1")
+                             .arg(value));
+                }
+            }
         } else {
             fail(QStringLiteral("unknown option %1").arg(argument));
         }
+    }
+    if (options.choice.dither && options.choice.ordered) {
+        fail(QStringLiteral("--dither and --ordered exclude each other"));
+    }
+    const Conversion::GivenPalette& palette = options.choice.palette;
+    if (palette.given() && (coloursGiven || options.choice.ordered)) {
+        fail(QStringLiteral("--palette sets the colours: it cannot go with --colors, --bw or "
+                            "--ordered"));
+    } else if (!palette.given() &&
+               (!palette.reserved.empty() || palette.transparent >= 0 || palette.key)) {
+        fail(QStringLiteral("--reserve, --transparent and --key go with --palette FILE"));
     }
     if (options.help) {
         options.error.clear();

@@ -85,12 +85,15 @@ QString runTotalsText(const std::vector<RowSizes>& rows) {
     qint64 after = 0;
     qsizetype failed = 0;
     qsizetype stopped = 0;
+    qsizetype tooLarge = 0;
     for (const RowSizes& row : rows) {
         if (row.reduced) {
             before += row.before;
             after += row.after;
         } else if (row.stopped) {
             ++stopped;
+        } else if (row.tooLarge) {
+            ++tooLarge;
         } else {
             ++failed;
         }
@@ -103,16 +106,22 @@ QString runTotalsText(const std::vector<RowSizes>& rows) {
     if (stopped == count) {
         return count == 1 ? tr("1 file: stopped") : tr("%1: all stopped").arg(files);
     }
-    QString text = failed + stopped == count
+    if (tooLarge == count) {
+        return count == 1 ? tr("1 file: too large") : tr("%1: all too large").arg(files);
+    }
+    const qsizetype unreduced = failed + stopped + tooLarge;
+    QString text = unreduced == count
                        ? tr("%1: none reduced").arg(files)
                        : QStringLiteral("%1: %2 %3 %4")
                              .arg(files, sizeText(before), QString(kArrow), sizeText(after));
-    if (const QString change = changeText(before, after);
-        failed + stopped < count && !change.isEmpty()) {
+    if (const QString change = changeText(before, after); unreduced < count && !change.isEmpty()) {
         text += QStringLiteral(" (%1)").arg(change);
     }
     if (failed > 0) {
         text += tr(", %1 failed").arg(failed);
+    }
+    if (tooLarge > 0) {
+        text += tr(", %1 too large").arg(tooLarge);
     }
     if (stopped > 0) {
         text += tr(", %1 stopped").arg(stopped);

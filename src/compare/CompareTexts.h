@@ -42,10 +42,12 @@ struct RowSizes {
     bool reduced = false;
     /// Not reduced because the user stopped the run before the file was done.
     bool stopped = false;
+    /// Not reduced because no copy fitted within the run's byte cap.
+    bool tooLarge = false;
 };
 
-/// "4 files: 688 KB → 166 KB (−76 %), 1 failed, 37 stopped". The sizes add up the rows that
-/// were reduced, so a failed or stopped file does not count as a saving.
+/// "4 files: 688 KB → 166 KB (−76 %), 1 failed, 2 too large, 37 stopped". The sizes add up the
+/// rows that were reduced, so a failed, too large or stopped file does not count as a saving.
 [[nodiscard]] QString runTotalsText(const std::vector<RowSizes>& rows);
 
 } // namespace Compare

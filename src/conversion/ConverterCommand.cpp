@@ -32,17 +32,39 @@ QString converterPath(const QString& applicationFolder) {
 QString converterCommandLine(const QString& converter, const ReductionChoice& choice,
                              const QString& scratchPath, const QString& sourcePath) {
     QString line = quoted(converter);
-    line += QStringLiteral(" -colors ");
-    line += QString::number(choice.colours);
-    line += QStringLiteral(" -c 1 -o ");
+    if (choice.palette.given()) {
+        // In the count's place, so the output and the source keep theirs; the converter refuses
+        // the two together.
+        line += QStringLiteral(" -palette ") + quoted(choice.palette.file);
+    } else {
+        line += QStringLiteral(" -colors ");
+        line += QString::number(choice.colours);
+    }
+    line += choice.runLength ? QStringLiteral(" -c 1 -o ") : QStringLiteral(" -c 0 -o ");
     line += quoted(scratchPath);
     line += QLatin1Char(' ');
     line += quoted(sourcePath);
-    if (choice.blackAndWhite) {
+    if (choice.blackAndWhite && !choice.palette.given()) {
         line += QStringLiteral(" -bw");
     }
-    if (choice.dither) {
+    // The converter has no pattern for a given palette; its fine dots keep to the palette too.
+    if (choice.dither || (choice.ordered && choice.palette.given())) {
         line += QStringLiteral(" -dither");
+    }
+    if (choice.ordered && !choice.palette.given()) {
+        line += QStringLiteral(" -ordered");
+    }
+    if (choice.maxBytes > 0) {
+        line += QStringLiteral(" -max-bytes ") + QString::number(choice.maxBytes);
+    }
+    for (const IndexRange& range : choice.palette.reserved) {
+        line += QStringLiteral(" -reserve ") + indexRangeText(range);
+    }
+    if (choice.palette.transparent >= 0) {
+        line += QStringLiteral(" -transparent ") + QString::number(choice.palette.transparent);
+    }
+    if (choice.palette.key) {
+        line += QStringLiteral(" -key ") + keyColourText(*choice.palette.key);
     }
     if (choice.converterThreads > 0) {
         line += QStringLiteral(" -threads ") + QString::number(choice.converterThreads);

@@ -2,15 +2,17 @@
 // shows its count; the results window shows its records. The window only starts, stops and shows.
 #include "conversion/ConverterCommand.h"
 #include "conversion/CoreShare.h"
+#include "conversion/DitherChoice.h"
+#include "conversion/PrinterOptions.h"
 #include "conversion/ReductionRun.h"
 #include "shell/AppServices.h"
 #include "shell/Constants.h"
 #include "shell/DialogErrorReporter.h"
 #include "shell/Dialogs.h"
 #include "shell/Form1.h"
+#include "shell/PaletteEntry.h"
 #include "shell/Settings.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,6 +31,12 @@ QString runLocation() {
 void Form1::LoadColourList() {
     for (const Conversion::ColourListEntry& entry : Conversion::kColourList) {
         Combo1->addItem(tr(entry.caption));
+    }
+}
+
+void Form1::LoadDitherList() {
+    for (const char* caption : Conversion::kDitherList) {
+        Combo2->addItem(tr(caption));
     }
 }
 
@@ -83,7 +91,13 @@ void Form1::PushButton2_Click() {
         settings.converter = Conversion::converterPath(m_services.applicationFolder);
         settings.scratchFolder = m_services.temporaryFolder;
         settings.choice = Conversion::choiceForIndex(Combo1->currentIndex());
-        settings.choice.dither = Check1->isChecked();
+        Conversion::applyDithering(settings.choice,
+                                   static_cast<Conversion::Dithering>(Combo2->currentIndex()));
+        Conversion::applyPrinterOptions(settings.choice,
+                                        Conversion::readPrinterOptions(m_services.settings));
+        if (Combo1->currentIndex() == PaletteEntry::kIndex) {
+            settings.choice.palette = Conversion::readGivenPalette(m_services.settings);
+        }
         settings.atOnce = Conversion::filesAtOnce(
             m_services.settings.ReadSetting(Conversion::kFilesAtOnceKey, QString()),
             m_services.cores);

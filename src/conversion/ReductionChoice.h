@@ -2,6 +2,8 @@
 // starts; the converter's arguments are built from it in one place (ConverterCommand.h).
 #pragma once
 
+#include "conversion/GivenPalette.h"
+
 #include <QtGlobal>
 #include <array>
 
@@ -16,6 +18,15 @@ struct ReductionChoice {
     bool dither = false;
     /// Threads each converter may use ("-threads"); 0 leaves the converter's own default.
     int converterThreads = 0;
+    // For printers.
+    /// An 8 x 8 threshold pattern instead of fine dots: "-ordered"; never with dither.
+    bool ordered = false;
+    /// The most bytes a copy may have ("-max-bytes"); 0 is no cap.
+    qint64 maxBytes = 0;
+    /// Run-length coded pixels ("-c 1"); false writes them plain ("-c 0").
+    bool runLength = true;
+    /// A palette from a file, in place of the colour count: "-palette FILE" and its indices.
+    GivenPalette palette{};
 };
 
 /// One entry of the colour list: its caption (translated where it is shown) and what it asks of

@@ -148,7 +148,9 @@ void ReductionRun::fileEnded(int record, qint32 result, const QByteArray& errorO
         });
     } else {
         m_handler.step(150, [&] {
-            entry.state = result == Shell32::kStopped ? FileState::Stopped : FileState::Failed;
+            entry.state = result == Shell32::kStopped                ? FileState::Stopped
+                          : endedTooLarge(m_settings.choice, result) ? FileState::TooLarge
+                                                                     : FileState::Failed;
             // Kept with the record, so the user can see why without a second run.
             entry.failureReason = failureReason(result, errorOutput, m_settings.timeout);
             emit recordChanged(record);

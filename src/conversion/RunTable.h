@@ -14,7 +14,8 @@
 
 namespace Conversion {
 
-enum class FileState { Waiting, Running, Reduced, Failed, Stopped };
+/// TooLarge: the converter found no copy within the run's byte cap and wrote none.
+enum class FileState { Waiting, Running, Reduced, Failed, Stopped, TooLarge };
 
 struct RunRecord {
     /// The source's full path, as the main list held it when the run started.
@@ -29,7 +30,8 @@ struct RunRecord {
     /// very file is ever counted, shown or saved as the copy.
     std::optional<ScratchFile> scratchFile;
     qint64 sizeAfter = 0;
-    /// Why a failed file has no copy (the converter's one line, a time-out, ...).
+    /// Why a failed, stopped or too large file has no copy (the converter's one line, a
+    /// time-out, ...).
     QString failureReason;
     FileState state = FileState::Waiting;
 };

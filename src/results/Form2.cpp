@@ -198,10 +198,16 @@ void Form2::ShowRecord(int record) {
         after = tr("Stopped");
         reason = shown.failureReason;
         break;
+    case Conversion::FileState::TooLarge:
+        after = tr("Too large");
+        reason = shown.failureReason;
+        break;
     }
     row->setText(2, after);
     row->setData(2, kFailureReasonRole, reason.isEmpty() ? QVariant() : QVariant(reason));
     row->setToolTip(2, reason);
+    // A screen reader reads the description where a mouse user points for the tooltip.
+    row->setData(2, Qt::AccessibleDescriptionRole, reason);
 }
 
 void Form2::PushButton_MouseMove() {

@@ -76,7 +76,8 @@ public:
     /// i); "" for a file whose turn never came.
     [[nodiscard]] QStringList mColFiles() const;
 
-    /// Where a "Fail to reduce" cell keeps the converter's reason (also its tooltip).
+    /// Where a "Fail to reduce" or "Too large" cell keeps the converter's reason (also its
+    /// tooltip).
     static constexpr int kFailureReasonRole = Qt::UserRole;
 
     // Comparing a row's source with its copy (results/Form2_Compare.cpp): a double-click, Enter

@@ -71,6 +71,8 @@ PlannedCopy planRecord(OutputPlan& plan, const Conversion::RunRecord& record,
     PlannedCopy copy;
     if (record.state == Conversion::FileState::Stopped) {
         copy.fate = PlannedCopy::Fate::Stopped;
+    } else if (record.state == Conversion::FileState::TooLarge) {
+        copy.fate = PlannedCopy::Fate::TooLarge;
     } else if (reduced && options.skipNotSmaller &&
                isNotSmaller(record.sizeBefore, record.sizeAfter)) {
         copy.fate = PlannedCopy::Fate::NotSmaller;

@@ -25,6 +25,7 @@ struct PlannedCopy {
         Save,       ///< saved at destination (a failed row then reports why it cannot be)
         NotSmaller, ///< passed over by the rule for copies that are not smaller
         Stopped,    ///< the run was stopped before the file was done
+        TooLarge,   ///< no copy fitted within the run's byte cap
     };
     Fate fate = Fate::Save;
     /// The full path the copy is saved at.
@@ -68,7 +69,8 @@ private:
     QHash<QString, int> m_nextNumber;
 };
 
-/// record's copy in plan by options: passed over (stopped, or not smaller where such are skipped)
+/// record's copy in plan by options: passed over (stopped, too large, or not smaller where such are
+/// skipped)
 /// or its place, which it takes when take is true and it has a copy to save.
 [[nodiscard]] PlannedCopy planRecord(OutputPlan& plan, const Conversion::RunRecord& record,
                                      const SaveOptions& options, bool take = true);

@@ -29,8 +29,8 @@ bool RunSave::saveRecord(int record) {
     const Conversion::RunRecord& entry = m_table->at(record);
     const PlannedCopy& copy = m_placed[record] = planRecord(m_plan, entry, m_options);
     if (copy.fate != PlannedCopy::Fate::Save) {
-        // Stopped before the file was done, or not smaller and skipped by the options: nothing
-        // to save, nothing wrong.
+        // Stopped before the file was done, too large for the byte cap, or not smaller and
+        // skipped by the options: nothing to save, nothing wrong.
         m_counts.skipped += copy.fate == PlannedCopy::Fate::NotSmaller ? 1 : 0;
         emit copyEnded(record, QString(), QString());
         return false;

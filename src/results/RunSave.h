@@ -42,7 +42,8 @@ public:
     void setMovesScratchFiles(bool moves) { m_saver.setMovesScratchFiles(moves); }
 
     /// Saves record's copy and reports it through copyEnded; true when the copy was written. A
-    /// stopped record, and one not smaller than its source when such are skipped, is passed
+    /// stopped record, a too large one, and one not smaller than its source when such are
+    /// skipped, is passed
     /// over, reported with nothing saved and nothing wrong; a failed one has no copy of the
     /// converter's to save, and its failure says so.
     bool saveRecord(int record);

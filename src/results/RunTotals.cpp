@@ -15,6 +15,7 @@ QString runTotalsText(const Conversion::RunTable& run) {
         row.before = entry.sizeBefore;
         row.reduced = entry.state == Conversion::FileState::Reduced;
         row.stopped = entry.state == Conversion::FileState::Stopped;
+        row.tooLarge = entry.state == Conversion::FileState::TooLarge;
         row.after = row.reduced ? entry.sizeAfter : 0;
         sizes.push_back(row);
     }

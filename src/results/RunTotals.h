@@ -9,7 +9,7 @@ class RunTable;
 
 namespace Results {
 
-/// "4 files: 688 KB → 166 KB (−76 %), 1 failed, 37 stopped" for the run's records.
+/// "4 files: 688 KB → 166 KB (−76 %), 1 failed, 2 too large, 37 stopped" for the run's records.
 [[nodiscard]] QString runTotalsText(const Conversion::RunTable& run);
 
 } // namespace Results

@@ -40,9 +40,12 @@ qsizetype QtArgumentCount(const QStringList& arguments) {
 QString HelpText() {
     return QStringLiteral(
         "usage: vantorel [FILE|FOLDER]...\n"
-        "       vantorel --reduce [--colors N | --bw] [--dither] [--files-at-once K]\n"
+        "       vantorel --reduce [--colors N | --bw] [--dither | --ordered]\n"
+        "                [--max-bytes B] [--uncompressed] [--files-at-once K]\n"
         "                [--keep-tree] [--skip-larger] [--keep-times]\n"
         "                --out DIR [--json] [--dry-run] [--] PATH...\n"
+        "       vantorel --reduce --palette FILE [--reserve A-B]... [--transparent I]\n"
+        "                [--key R,G,B] [--dither] [...] --out DIR PATH...\n"
         "Makes PCX image files smaller by re-saving them with fewer palette colours.\n"
         "Files and folders named here go into the list as if they had been dropped on it:\n"
         "a file as it is, a folder with every file of its tree. A name that does not exist\n"
@@ -57,7 +60,23 @@ QString HelpText() {
         "neither read nor changed.\n"
         "  --colors N          256 (default), 128, 64, 32, 16, 8 or 4 colours\n"
         "  --bw                pure black and white (1 bit)\n"
-        "  --dither            mix the colours in fine patterns\n"
+        "  --dither            fine dots: photographs keep their tone as seen from a step\n"
+        "                      away (the most bytes)\n"
+        "  --ordered           a pattern: a coarser tone in about half the bytes; the\n"
+        "                      choice under a byte cap. Without either, no dithering:\n"
+        "                      drawings, logos and barcodes keep solid strokes\n"
+        "  --max-bytes B       no copy over B bytes: the least lossy settings that fit;\n"
+        "                      a file that fits in none is \"too large\" and gets no copy\n"
+        "  --uncompressed      no run-length coding, for printers that refuse it\n"
+        "  --palette FILE      write FILE's palette byte for byte and index for index\n"
+        "                      instead of choosing colours: JASC-PAL, GIMP or RIFF palette,\n"
+        "                      a 768- or 772-byte table, a PCX's or a BMP's palette; each\n"
+        "                      pixel takes the nearest entry it may take (not with\n"
+        "                      --colors, --bw or --ordered)\n"
+        "  --reserve A-B       no pixel takes indices A to B (or A alone); repeatable\n"
+        "  --transparent I     index I for the pixels a fourth plane makes more than\n"
+        "                      half transparent and for the --key colour, no other pixel\n"
+        "  --key R,G,B         pixels of exactly this colour take the transparent index\n"
         "  --files-at-once K   converters at once (default: one per core)\n"
         "  --out DIR           where the copies go (made when missing)\n"
         "  --keep-tree         a folder's files keep their path below its parent in DIR\n"
@@ -68,8 +87,8 @@ QString HelpText() {
         "  --dry-run           list what would be written; convert nothing\n"
         "The count (\"K of N files\") goes to the standard error; the standard output gets\n"
         "one line per file without a copy and a summary line. Exit status: 0 every copy\n"
-        "saved, 1 a file failed or its copy was not saved, 2 wrong arguments (nothing ran),\n"
-        "130 interrupted (finished copies kept).\n");
+        "saved, 1 a file failed, was too large or its copy was not saved, 2 wrong\n"
+        "arguments (nothing ran), 130 interrupted (finished copies kept).\n");
 }
 
 QString VersionText() {

@@ -25,6 +25,10 @@ public:
     /// The multi-select file-open dialog; returns the picked files' full paths in the order the
     /// dialog returns them, or an empty list on cancel.
     virtual QStringList openFiles(QWidget* owner, const QString& title, const QString& filter) = 0;
+    /// The file-open dialog for one file, opened in folder ("" for the dialog's own choice);
+    /// returns the picked file's full path, or "" on cancel.
+    virtual QString openFile(QWidget* owner, const QString& title, const QString& filter,
+                             const QString& folder) = 0;
     /// The folder browser; returns the chosen folder's path (no trailing separator unless a root)
     /// or "" on cancel.
     virtual QString browseForFolder(QWidget* owner, const QString& prompt) = 0;

@@ -1,6 +1,7 @@
 // Form1's set-up: controls, load step, colour choice, pointer convention and closing.
 #include "shell/Form1.h"
 
+#include "conversion/DitherChoice.h"
 #include "shell/AppServices.h"
 #include "shell/ChoiceAccessible.h"
 #include "shell/Constants.h"
@@ -8,6 +9,7 @@
 #include "shell/Dialogs.h"
 #include "shell/Main.h"
 #include "shell/OptionsWindow.h"
+#include "shell/PaletteEntry.h"
 #include "shell/RandomSource.h"
 #include "shell/Settings.h"
 #include "shell/SkinFramework.h"
@@ -16,11 +18,11 @@
 #include "shell/WindowSetup.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -63,8 +65,16 @@ void Form1::buildControls() {
     Combo1 = new QComboBox(Frame1);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setAccessibleName(tr("Colors"));
-    Check1 = new QCheckBox(tr("Dither"), Frame1);
-    Check1->setObjectName(QStringLiteral("Check1"));
+    m_paletteEntry = new PaletteEntry(*Combo1, m_services.dialogs, m_services.settings, this);
+    Label1 = new QLabel(tr("&Dither:"), Frame1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Combo2 = new QComboBox(Frame1);
+    Combo2->setObjectName(QStringLiteral("Combo2"));
+    Combo2->setAccessibleName(tr("Dither"));
+    // The label names the list for screen readers and its Alt key reaches it.
+    Label1->setBuddy(Combo2);
+    Combo2->setToolTip(tr("None: drawings, logos and barcodes. Fine dots: photographs. Pattern: "
+                          "fewer bytes, for a byte cap"));
     PushButton2 = MakePushButton(this, "PushButton2", tr("Start Reducing"));
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -86,10 +96,11 @@ void Form1::buildControls() {
     PushButton6->setGeometry(TwipsRect(this, 120, 3015, 3840, 405));
     PushButton4->setGeometry(TwipsRect(this, 4080, 3015, 3840, 405));
     Frame1->setGeometry(TwipsRect(this, 120, 3465, 7800, 800));
-    // The list gives up the frame's right end to "Dither", keeping ample room for its longest
-    // entry.
-    Combo1->setGeometry(TwipsRect(this, 240, 300, 6015, 345));
-    Check1->setGeometry(TwipsRect(this, 6375, 300, 1200, 345));
+    // The list gives up the frame's right part to the dithering choice, keeping ample room for
+    // its longest entry.
+    Combo1->setGeometry(TwipsRect(this, 240, 300, 4215, 345));
+    Label1->setGeometry(TwipsRect(this, 4575, 300, 900, 345));
+    Combo2->setGeometry(TwipsRect(this, 5475, 300, 2085, 345));
     PushButton2->setGeometry(TwipsRect(this, 120, 4365, 7800, 405));
     ProgressBar1->setGeometry(TwipsRect(this, 120, 4890, 7800, 405));
     setFixedSize(TwipsToPixelsX(this, 8040), TwipsToPixelsY(this, 5400));
@@ -137,22 +148,28 @@ void Form1::Form_Load() {
     ListView1->header()->resizeSection(0, TwipsToPixelsX(this, 7000));
     FitColumnCaptions(*ListView1->header());
     LoadColourList();
+    m_paletteEntry->add();
     bool ok = false;
     int index =
         m_services.settings.ReadSetting(QStringLiteral("Combo1"), QStringLiteral("0")).toInt(&ok);
     if (!ok || index < 0 || index >= Combo1->count()) {
         index = 0;
     }
+    index = m_paletteEntry->restore(index);
     Combo1->setCurrentIndex(index);
     Combo1_Click();
     connect(Combo1, &QComboBox::currentIndexChanged, this, [this] { Combo1_Click(); });
-    // Only "1" is ever written for a tick; anything else leaves the box as it starts, unticked.
-    Check1->setChecked(m_services.settings.ReadSetting(QStringLiteral("Dither"), QString()) ==
-                       QLatin1String("1"));
-    connect(Check1, &QCheckBox::toggled, this, [this] { Check1_Click(); });
+    LoadDitherList();
+    // An old tick ("1") reads as fine dots, the only dithering there was.
+    Combo2->setCurrentIndex(static_cast<int>(Conversion::ditheringFromStored(
+        m_services.settings.ReadSetting(Conversion::kDitherKey, QString()))));
+    connect(Combo2, &QComboBox::currentIndexChanged, this, [this] { Combo2_Click(); });
 }
 
 void Form1::Combo1_Click() {
+    if (!m_paletteEntry->follow(Combo1->currentIndex())) {
+        return; // the pick was undone, and the entry before stored again
+    }
     m_services.settings.WriteSetting(QStringLiteral("Combo1"),
                                      QString::number(Combo1->currentIndex()));
 }
@@ -164,9 +181,10 @@ void Form1::PushButton7_Click() {
     }
 }
 
-void Form1::Check1_Click() {
+void Form1::Combo2_Click() {
     m_services.settings.WriteSetting(
-        QStringLiteral("Dither"), Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        Conversion::kDitherKey,
+        Conversion::storedDithering(static_cast<Conversion::Dithering>(Combo2->currentIndex())));
 }
 
 void Form1::ApplySkin() {

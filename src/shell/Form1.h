@@ -13,9 +13,9 @@
 #include <chrono>
 #include <memory>
 
-class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QMimeData;
 class QProgressBar;
 class QPushButton;
@@ -23,6 +23,7 @@ class QTreeWidget;
 class DialogErrorReporter;
 class Form2;
 class GuardedHandler;
+class PaletteEntry;
 class QShortcut;
 namespace Conversion {
 class ReductionRun;
@@ -49,14 +50,15 @@ public:
     QTreeWidget* ListView1 = nullptr;
     QGroupBox* Frame1 = nullptr;
     QComboBox* Combo1 = nullptr;
-    QCheckBox* Check1 = nullptr; // "Dither", beside the colour list
+    QLabel* Label1 = nullptr;    // "Dither:", beside the colour list
+    QComboBox* Combo2 = nullptr; // "None", "Fine dots", "Pattern"
     QProgressBar* ProgressBar1 = nullptr;
     SkinFramework* SkinFramework1 = nullptr;
 
     // Start-up (shell/Form1.cpp).
     void Form_Load();
     void Combo1_Click();
-    void Check1_Click();
+    void Combo2_Click();
     /// Opens the Options window; OK stores its choices.
     void PushButton7_Click();
     void ApplySkin();
@@ -130,6 +132,8 @@ private:
     // What the window shows of the run (conversion/Form1_Run.cpp).
     /// Fills Combo1 with the colour list's captions.
     void LoadColourList();
+    /// Fills Combo2 with the dithering choices' captions.
+    void LoadDitherList();
     /// Shows K of N at once when the count has not been shown for a while or the run is done;
     /// otherwise with the next gathering, a few times a second.
     void showProgress(int done, int total);
@@ -157,6 +161,8 @@ private:
     // Shared pointers, so that this header and its destructor need neither class in full.
     std::shared_ptr<Form2> m_form2;
     std::unique_ptr<Splash> m_splash;
+    /// The colour list's last entry, a palette from a file; owned by the list.
+    PaletteEntry* m_paletteEntry = nullptr;
     PointerSetting m_pointer{this};
     bool m_runBusy = false;
     std::unique_ptr<DialogErrorReporter> m_runReporter;

@@ -2,7 +2,9 @@
 #include "shell/OptionsWindow.h"
 
 #include "conversion/CoreShare.h"
+#include "conversion/PrinterOptions.h"
 #include "results/SaveOptions.h"
+#include "shell/GivenPaletteGroup.h"
 #include "shell/Settings.h"
 
 #include <QCheckBox>
@@ -11,6 +13,9 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -48,14 +53,37 @@ OptionsWindow::OptionsWindow(Settings& settings, int cores, QWidget* parent)
     saveLayout->addRow(tr("Copies that are &not smaller:"), notSmaller);
     saveLayout->addRow(keepTimes);
 
+    auto* printers = new QGroupBox(tr("For printers"), this);
+    mostBytes = new QLineEdit(printers);
+    mostBytes->setObjectName(QStringLiteral("mostBytes"));
+    mostBytes->setAccessibleName(tr("Most bytes per copy"));
+    mostBytes->setPlaceholderText(tr("no cap"));
+    // Digits only; twelve of them already pass any printer's memory.
+    mostBytes->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,12}")), mostBytes));
+    mostBytes->setToolTip(tr("A copy that cannot be made this small is not written; its row "
+                             "reads \"Too large\". Empty: no cap"));
+    runLength = new QCheckBox(tr("&Compress (run-length)"), printers);
+    runLength->setObjectName(QStringLiteral("runLength"));
+    runLength->setToolTip(tr("Off for printers that refuse run-length coded PCX files"));
+    auto* printersLayout = new QFormLayout(printers);
+    printersLayout->addRow(tr("Most &bytes per copy:"), mostBytes);
+    printersLayout->addRow(runLength);
+
+    givenPalette = new GivenPaletteGroup(settings, this);
+
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("buttons"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(givenPalette, &GivenPaletteGroup::acceptableChanged,
+            buttons->button(QDialogButtonBox::Ok), &QPushButton::setEnabled);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(run);
     layout->addWidget(save);
+    layout->addWidget(printers);
+    layout->addWidget(givenPalette);
     layout->addWidget(buttons);
 
     filesAtOnce->setValue(Conversion::filesAtOnce(
@@ -64,6 +92,9 @@ OptionsWindow::OptionsWindow(Settings& settings, int cores, QWidget* parent)
     keepTree->setChecked(options.keepTree);
     notSmaller->setCurrentIndex(options.skipNotSmaller ? 1 : 0);
     keepTimes->setChecked(options.keepTimes);
+    const Conversion::PrinterOptions printing = Conversion::readPrinterOptions(settings);
+    mostBytes->setText(printing.maxBytes > 0 ? QString::number(printing.maxBytes) : QString());
+    runLength->setChecked(printing.runLength);
 }
 
 void OptionsWindow::store() {
@@ -76,4 +107,9 @@ void OptionsWindow::store() {
     options.skipNotSmaller = notSmaller->currentIndex() == 1;
     options.keepTimes = keepTimes->isChecked();
     Results::writeSaveOptions(m_settings, options);
+    Conversion::PrinterOptions printing;
+    printing.maxBytes = Conversion::byteCapFromText(mostBytes->text());
+    printing.runLength = runLength->isChecked();
+    Conversion::writePrinterOptions(m_settings, printing);
+    givenPalette->store(m_settings);
 }

@@ -1,5 +1,6 @@
-// The Options window: the run's and the save's choices that are not the colour list, kept in the
-// settings store per user. Modal, opened through Dialogs so tests answer it without blocking.
+// The Options window: the run's, the save's and the printers' choices that are not on the main
+// window, kept in the settings store per user. Modal, opened through Dialogs so tests answer it
+// without blocking.
 #pragma once
 
 #include <QDialog>
@@ -7,6 +8,8 @@
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
+class GivenPaletteGroup;
+class QLineEdit;
 class QSpinBox;
 class Settings;
 
@@ -21,6 +24,10 @@ public:
     QCheckBox* keepTree = nullptr;
     QComboBox* notSmaller = nullptr; // "Save them anyway", "Skip them"
     QCheckBox* keepTimes = nullptr;
+    QLineEdit* mostBytes = nullptr; // "Most bytes per copy", empty for no cap
+    QCheckBox* runLength = nullptr; // "Compress (run-length)"
+    /// Reserved and transparent indices and the key colour of the colour list's palette entry.
+    GivenPaletteGroup* givenPalette = nullptr;
     QDialogButtonBox* buttons = nullptr;
 
     /// Writes the shown choices into the store (what OK does).

@@ -53,6 +53,17 @@ QStringList QtDialogs::openFiles(QWidget* owner, const QString& title, const QSt
     return paths;
 }
 
+QString QtDialogs::openFile(QWidget* owner, const QString& title, const QString& filter,
+                            const QString& folder) {
+    // Qt's own dialog, for the letter case of the extensions, as above.
+    QFileDialog::Options options;
+#ifndef Q_OS_WIN
+    options |= QFileDialog::DontUseNativeDialog;
+#endif
+    return QDir::toNativeSeparators(
+        QFileDialog::getOpenFileName(owner, title, folder, filter, nullptr, options));
+}
+
 QString QtDialogs::browseForFolder(QWidget* owner, const QString& prompt) {
     return QDir::toNativeSeparators(QFileDialog::getExistingDirectory(owner, prompt));
 }

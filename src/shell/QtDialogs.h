@@ -10,6 +10,8 @@ public:
     QString inputBox(QWidget* owner, const QString& prompt, const QString& title,
                      const QString& proposed) override;
     QStringList openFiles(QWidget* owner, const QString& title, const QString& filter) override;
+    QString openFile(QWidget* owner, const QString& title, const QString& filter,
+                     const QString& folder) override;
     QString browseForFolder(QWidget* owner, const QString& prompt) override;
     void openAddress(const QString& address) override;
     bool showOptions(OptionsWindow& window) override;

@@ -28,6 +28,10 @@ public:
     QStringList openFiles(QWidget* owner, const QString& title, const QString& filter) override {
         return m_real.openFiles(owner, title, filter);
     }
+    QString openFile(QWidget* owner, const QString& title, const QString& filter,
+                     const QString& folder) override {
+        return m_real.openFile(owner, title, filter, folder);
+    }
     QString browseForFolder(QWidget* owner, const QString& prompt) override {
         return m_real.browseForFolder(owner, prompt);
     }

@@ -2,6 +2,8 @@
 // its JSON read back, and its copies against the window's.
 #include "ConverterFixtures.h"
 #include "TestServices.h"
+#include "nconv/PcxDecoder.h"
+#include "nconv/PcxEncoder.h"
 #include "results/Form2.h"
 #include "results/SaveCounts.h"
 #include "shell/Form1.h"
@@ -16,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <array>
 #include <csignal>
 #include <filesystem>
 #include <sys/stat.h>
@@ -140,17 +143,51 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("said");
+        // What the converter is given: the run-length piece, and the choices after the paths.
+        QTest::addColumn<QString>("compression");
+        QTest::addColumn<QStringList>("passed");
         QTest::newRow("all saved")
-            << QStringList{"--bw", "--dither", "--out", "made/here", "src"} << 0 << "1 of 1 files";
-        QTest::newRow("no --out") << QStringList{"src"} << 2 << "--out DIR is missing";
+            << QStringList{"--bw", "--dither", "--out", "made/here", "src"} << 0 << "1 of 1 files"
+            << "1" << QStringList{"-bw", "-dither"};
+        QTest::newRow("for a printer")
+            << QStringList{"--bw",           "--ordered",       "--max-bytes", "32768",
+                           "--uncompressed", "--out=made/here", "src"}
+            << 0 << "1 of 1 files"
+            << "0" << QStringList{"-bw", "-ordered", "-max-bytes", "32768"};
+        QTest::newRow("two ditherings")
+            << QStringList{"--dither", "--ordered", "--out", "out", "src"} << 2
+            << "--dither and --ordered exclude each other" << QString() << QStringList{};
+        QTest::newRow("no cap of 0") << QStringList{"--max-bytes", "0", "--out", "out", "src"} << 2
+                                     << "--max-bytes takes a whole number of bytes from 1, not 0"
+                                     << QString() << QStringList{};
+        QTest::newRow("no --out") << QStringList{"src"} << 2 << "--out DIR is missing" << QString()
+                                  << QStringList{};
         QTest::newRow("a count the list lacks")
             << QStringList{"--colors", "5", "--out", "out", "src"} << 2
-            << "--colors takes 256, 128, 64, 32, 16, 8 or 4, not 5";
+            << "--colors takes 256, 128, 64, 32, 16, 8 or 4, not 5" << QString() << QStringList{};
         QTest::newRow("both counts") << QStringList{"--colors", "8", "--bw", "--out", "out", "src"}
-                                     << 2 << "exclude each other";
-        QTest::newRow("a missing path")
-            << QStringList{"--out", "out", "src", "gone.pcx"} << 2 << "no such file or folder";
-        QTest::newRow("dry run") << QStringList{"--dry-run", "--out", "out", "src"} << 0 << "";
+                                     << 2 << "exclude each other" << QString() << QStringList{};
+        QTest::newRow("a missing path") << QStringList{"--out", "out", "src", "gone.pcx"} << 2
+                                        << "no such file or folder" << QString() << QStringList{};
+        QTest::newRow("dry run") << QStringList{"--dry-run", "--out", "out", "src"} << 0 << ""
+                                 << QString() << QStringList{};
+        QTest::newRow("a palette beside a count")
+            << QStringList{"--palette", "q.pal", "--colors", "16", "--out", "out", "src"} << 2
+            << "--palette sets the colours: it cannot go with --colors, --bw or --ordered"
+            << QString() << QStringList{};
+        QTest::newRow("indices without a palette")
+            << QStringList{"--reserve", "224-254", "--out", "out", "src"} << 2
+            << "--reserve, --transparent and --key go with --palette FILE" << QString()
+            << QStringList{};
+        QTest::newRow("a palette that is gone")
+            << QStringList{"--palette", "gone.pal", "--out", "out", "src"} << 2
+            << "gone.pal: no such file" << QString() << QStringList{};
+        QTest::newRow("a file that holds no palette")
+            << QStringList{"--palette", "src/logo.pcx", "--dry-run", "--out", "out", "src"} << 2
+            << "logo.pcx: " << QString() << QStringList{};
+        QTest::newRow("a transparent index past the palette's end")
+            << QStringList{"--palette", "q.pal", "--transparent", "2", "--out", "out", "src"} << 2
+            << "--transparent 2 is not one of its 2 entries" << QString() << QStringList{};
     }
     // The command line takes the window's save rules: a folder's tree kept, or flat with the
     // clash numbered.
@@ -227,18 +264,21 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QFETCH(QString, said);
+        QFETCH(QString, compression);
+        QFETCH(QStringList, passed);
         Batch b;
         const QString log = b.path("arguments.log");
         b.converter("printf '%s\\n' \"$@\" > '" + log.toUtf8() + "'; cp \"$7\" \"$6\"");
         b.source(QStringLiteral("logo.pcx"), "logo");
+        writeFile(b.path("q.pal"), "JASC-PAL\n0100\n2\n0 0 0\n255 255 255\n");
         QCOMPARE(b.run(arguments), exitCode);
         QVERIFY2(QString::fromLocal8Bit(b.process.readAllStandardError()).contains(said),
                  qPrintable(said));
         if (exitCode == 0 && !arguments.contains("--dry-run")) {
             QCOMPARE(readFile(b.path("made/here/logo-reduced.pcx")), QByteArray("logo"));
-            const QStringList passed = QString::fromUtf8(readFile(log)).split('\n');
-            QCOMPARE(passed.mid(0, 2), (QStringList{"-colors", "2"}));
-            QVERIFY(passed.contains("-bw") && passed.contains("-dither"));
+            const QStringList given = QString::fromUtf8(readFile(log)).split('\n');
+            QCOMPARE(given.mid(0, 4), (QStringList{"-colors", "2", "-c", compression}));
+            QCOMPARE(given.mid(7, passed.size()), passed);
         } else {
             QVERIFY(!QFileInfo::exists(log)); // no converter ran
             QCOMPARE(b.left("out"), QStringList());
@@ -246,6 +286,73 @@ private slots:
         if (arguments.contains("--dry-run")) {
             QCOMPARE(b.objects.size(), 0); // plain lines, not JSON
         }
+    }
+
+    // A 24-bit picture onto a 256-entry palette with a reserved range and a transparent index:
+    // the copy carries the palette byte for byte, no pixel takes a reserved index and the key
+    // colour lands on the transparent one.
+    void aGivenPaletteIsWrittenAsItIsAroundItsReservedIndices() {
+        REQUIRE_END_TO_END();
+        QByteArray palette;
+        for (int i = 0; i < 256; ++i) {
+            // Greys below 224; above, the reds the picture holds, which it must not take.
+            const auto grey = static_cast<char>(i * 255 / 223);
+            const std::array<char, 3> entry =
+                i < 224 ? std::array<char, 3>{grey, grey, grey}
+                        : std::array<char, 3>{'\xff', static_cast<char>((i - 224) * 8), 0};
+            palette.append(entry.data(), 3);
+        }
+        Batch b(ConverterFixtures::realConverterFolder());
+        writeFile(b.path("q.pal"), palette);
+        nconv::RgbImage picture;
+        picture.width = 32;
+        picture.height = 8;
+        for (std::uint32_t y = 0; y < picture.height; ++y) {
+            for (std::uint32_t x = 0; x < picture.width; ++x) {
+                const auto level = static_cast<std::uint8_t>(x * 8);
+                const nconv::Rgb colour = y < 3   ? nconv::Rgb{level, level, level}
+                                          : y < 6 ? nconv::Rgb{255, level, 0}
+                                                  : nconv::Rgb{255, 0, 255};
+                picture.pixels.insert(picture.pixels.end(), {colour.r, colour.g, colour.b});
+            }
+        }
+        const std::vector<std::uint8_t> encoded = nconv::encodePcxRgb(picture);
+        b.source(QStringLiteral("sprite.pcx"),
+                 QByteArray(reinterpret_cast<const char*>(encoded.data()),
+                            static_cast<qsizetype>(encoded.size())));
+        QCOMPARE(b.run({"--palette", "q.pal", "--reserve", "224-254", "--transparent", "255",
+                        "--key", "255,0,255", "--out", "out", "src"}),
+                 0);
+
+        const QByteArray copy = readFile(b.path("out/sprite-reduced.pcx"));
+        QCOMPARE(copy.right(768), palette);
+        const nconv::DecodedPcx decoded = nconv::decodePcx(std::span(
+            reinterpret_cast<const std::uint8_t*>(copy.constData()), std::size_t(copy.size())));
+        QVERIFY(decoded.ok());
+        for (std::size_t i = 0; i < decoded.indexed.indices.size(); ++i) {
+            const int index = decoded.indexed.indices[i];
+            const bool key = i / picture.width >= 6;
+            QVERIFY2(key ? index == 255 : index < 224, qPrintable(QString::number(i)));
+        }
+    }
+
+    // Counted as not reduced, with the converter's line as its reason; nothing is saved for it.
+    void aFileTooLargeForTheCapIsReportedAndNotSaved() {
+        Batch b;
+        b.converter("case \"$7\" in *photo*) echo 'nconvert: photo.pcx: does not fit in 32,768 "
+                    "bytes: smallest 34,406 bytes with a pattern' >&2; exit 3;; esac; "
+                    "cp \"$7\" \"$6\"");
+        b.source(QStringLiteral("logo.pcx"), "logo");
+        b.source(QStringLiteral("photo.pcx"), "photo");
+        QCOMPARE(b.run({"--json", "--bw", "--max-bytes", "32768", "--out", "out", "src"}), 1);
+        QCOMPARE(b.objects.size(), 3);
+        const QJsonObject photo = b.objects.at(1);
+        QCOMPARE(photo.value("state").toString(), QStringLiteral("too large"));
+        QVERIFY(photo.value("output").isNull());
+        QVERIFY(photo.value("reason").toString().contains(QStringLiteral("smallest 34,406 bytes")));
+        QCOMPARE(b.objects.at(2).value("too_large").toInt(), 1);
+        QCOMPARE(b.objects.at(2).value("failed").toInt(), 0);
+        QCOMPARE(b.left("out"), QStringList{QStringLiteral("logo-reduced.pcx")});
     }
 
     void aSignalEndsTheRunKeepingTheFinishedCopies_data() {

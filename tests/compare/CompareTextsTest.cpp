@@ -52,6 +52,13 @@ const TotalsRow kTotals[] = {
      "4 files: 300 KB \u2192 60 KB (\u221280 %), 1 failed, 2 stopped"},
     {{{1000, 0, false, true}, {2000, 0, false}}, "2 files: none reduced, 1 failed, 1 stopped"},
     {{{1000, 0, false, true}}, "1 file: stopped"},
+    // Files with no copy within the byte cap, apart from failures and stops too.
+    {{{300 * 1024, 60 * 1024, true},
+      {90 * 1024, 0, false},
+      {10, 0, false, false, true},
+      {9, 0, false, true}},
+     "4 files: 300 KB \u2192 60 KB (\u221280 %), 1 failed, 1 too large, 1 stopped"},
+    {{{1000, 0, false, false, true}, {2000, 0, false, false, true}}, "2 files: all too large"},
     {{}, ""},
 };
 

@@ -115,20 +115,28 @@ TEST(FileSizeOf, GivesZeroForAFileItCannotRead) {
 TEST(ConverterCommandLine, IsBuiltPieceByPieceWithTheChoicesAdditionsLast) {
     struct Row {
         Conversion::ReductionChoice choice;
+        const char* compression;
         const char* additions;
     };
     const Row rows[] = {
-        {{256, false, false, 0}, ""},
-        {{16, false, false, 1}, " -threads 1"},
-        {{2, true, true, 2}, " -bw -dither -threads 2"},
+        {{256, false, false, 0}, "1", ""},
+        {{16, false, false, 1}, "1", " -threads 1"},
+        {{2, true, true, 2}, "1", " -bw -dither -threads 2"},
+        {{.colours = 2, .blackAndWhite = true, .ordered = true, .maxBytes = 32768},
+         "1",
+         " -bw -ordered -max-bytes 32768"},
+        {{.colours = 16, .converterThreads = 4, .maxBytes = 65536, .runLength = false},
+         "0",
+         " -max-bytes 65536 -threads 4"},
     };
     for (const Row& row : rows) {
         const QString line = Conversion::converterCommandLine(
             QStringLiteral("/opt/tools/nconvert"), row.choice,
             QStringLiteral("/tmp/vornek58371924.PCX"), QStringLiteral("/home/ann/logo.PCX"));
         EXPECT_EQ(line.toStdString(), "\"/opt/tools/nconvert\" -colors " +
-                                          std::to_string(row.choice.colours) +
-                                          " -c 1 -o \"/tmp/vornek58371924.PCX\" "
+                                          std::to_string(row.choice.colours) + " -c " +
+                                          row.compression +
+                                          " -o \"/tmp/vornek58371924.PCX\" "
                                           "\"/home/ann/logo.PCX\"" +
                                           row.additions);
     }
@@ -154,6 +162,75 @@ TEST(ConverterCommandLine, SplitsBackIntoTheSameArgumentsWhateverThePaths) {
                                       QStringLiteral("/tmp/vornek11111111.pcx"),
                                       source};
         EXPECT_EQ(QProcess::splitCommand(line), expected) << source.toStdString();
+    }
+}
+
+// The converter refuses -colors, -bw and -ordered beside -palette: the palette takes the count's
+// place, where the output and the source stay as without it, and the pattern gives fine dots.
+TEST(ConverterCommandLine, AGivenPaletteTakesTheCountsPlaceAndBringsItsIndices) {
+    Conversion::ReductionChoice choice{.colours = 2,
+                                       .blackAndWhite = true,
+                                       .converterThreads = 2,
+                                       .ordered = true,
+                                       .maxBytes = 4096,
+                                       .runLength = false};
+    choice.palette.file = QStringLiteral("/home/ann/my palettes/q2 \"base\".pal");
+    choice.palette.reserved = {{224, 254}, {0, 0}};
+    choice.palette.transparent = 255;
+    choice.palette.key = Conversion::KeyColour{255, 0, 255};
+    const QString line = Conversion::converterCommandLine(QStringLiteral("/opt/nconvert"), choice,
+                                                          QStringLiteral("/tmp/vornek11111111.pcx"),
+                                                          QStringLiteral("/home/ann/logo.pcx"));
+    const QStringList expected = {"/opt/nconvert",
+                                  "-palette",
+                                  choice.palette.file,
+                                  "-c",
+                                  "0",
+                                  "-o",
+                                  "/tmp/vornek11111111.pcx",
+                                  "/home/ann/logo.pcx",
+                                  "-dither",
+                                  "-max-bytes",
+                                  "4096",
+                                  "-reserve",
+                                  "224-254",
+                                  "-reserve",
+                                  "0",
+                                  "-transparent",
+                                  "255",
+                                  "-key",
+                                  "255,0,255",
+                                  "-threads",
+                                  "2"};
+    EXPECT_EQ(QProcess::splitCommand(line), expected);
+}
+
+// The window's fields and the batch's flags read indices and colours with these.
+TEST(GivenPalette, IndexTextsReadBackOrAreRefused) {
+    const std::pair<const char*, const char*> ranges[] = {{"224-254, 0", "224-254, 0"},
+                                                          {" 7 ", "7"},
+                                                          {"", ""},
+                                                          {"255-255", "255"},
+                                                          {"0-255", "0-255"},
+                                                          {"254-224", nullptr},
+                                                          {"256", nullptr},
+                                                          {"-1", nullptr},
+                                                          {"1-", nullptr},
+                                                          {"1,,2", nullptr},
+                                                          {"+5", nullptr},
+                                                          {"x", nullptr}};
+    for (const auto& [text, readBack] : ranges) {
+        const auto read = Conversion::parseIndexRanges(QString::fromUtf8(text));
+        ASSERT_EQ(read.has_value(), readBack != nullptr) << text;
+        if (read) {
+            EXPECT_EQ(Conversion::indexRangesText(*read).toStdString(), readBack) << text;
+        }
+    }
+    const std::pair<const char*, bool> keys[] = {{"255,0,255", true}, {" 1, 2 ,3", true},
+                                                 {"255,0", false},    {"1,2,3,4", false},
+                                                 {"256,0,0", false},  {"", false}};
+    for (const auto& [text, reads] : keys) {
+        EXPECT_EQ(Conversion::parseKeyColour(QString::fromUtf8(text)).has_value(), reads) << text;
     }
 }
 

@@ -17,6 +17,7 @@
 
 using namespace std::chrono_literals;
 using Conversion::FileState;
+Q_DECLARE_METATYPE(Conversion::FileState)
 using ConverterFixtures::installScriptedConverter;
 using ConverterFixtures::readFile;
 using ConverterFixtures::writeFile;
@@ -152,6 +153,42 @@ private slots:
         for (const QList<QVariant>& copy : std::as_const(failures)) {
             QCOMPARE(copy.at(2).toString(), QString());
         }
+    }
+
+    // Exit code 3 means "no copy within the cap" only when a cap was asked; the converter's line
+    // is the row's reason, and the save passes over the row as it does a stopped one.
+    void aFileThatFitsNoCapIsTooLargeAndPassedOverBySaving_data() {
+        QTest::addColumn<qint64>("cap");
+        QTest::addColumn<FileState>("state");
+        QTest::newRow("capped") << qint64{32768} << FileState::TooLarge;
+        QTest::newRow("no cap") << qint64{0} << FileState::Failed;
+    }
+    void aFileThatFitsNoCapIsTooLargeAndPassedOverBySaving() {
+        QFETCH(qint64, cap);
+        QFETCH(FileState, state);
+        Fixture f;
+        f.settings.choice.maxBytes = cap;
+        const QByteArray line = "nconvert: photo.pcx: does not fit in 32,768 bytes: smallest "
+                                "34,406 bytes at 2 colours without dithering";
+        f.converter("case \"$7\" in *photo*) echo '" + line +
+                    "' >&2; exit 3;; esac; "
+                    "cp \"$7\" \"$6\"");
+        f.source(QStringLiteral("photo.pcx"), "p");
+        f.source(QStringLiteral("logo.pcx"), "l");
+        QVERIFY(f.reduce());
+        QCOMPARE(f.states(), (QList<FileState>{state, FileState::Reduced}));
+        QCOMPARE(f.at(0).failureReason, QString::fromUtf8(line));
+
+        const QString out = f.root.filePath(QStringLiteral("out"));
+        QDir().mkpath(out);
+        Results::RunSave save(f.run->table(), out);
+        QSignalSpy ends(&save, &Results::RunSave::copyEnded);
+        save.saveAll();
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("logo-reduced.pcx")});
+        // A failed row is reported as not saved; a too large one is passed over, as a stop is.
+        QCOMPARE(ends.at(0).at(2).toString().isEmpty(), state == FileState::TooLarge);
+        QCOMPARE(save.counts().written, 1);
     }
 
     void aTimeOutEndsOnlyItsOwnFile() {

@@ -7,7 +7,6 @@
 #include "results/Form2.h"
 #include "shell/Form1.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -125,27 +124,58 @@ private slots:
         QCOMPARE(run.at(1).base, f.t.root.filePath(QStringLiteral("src")));
     }
 
+    // The printer choices come from the Options window's store, "" and "1" being its defaults.
     void theConverterGetsTheChoicesAndTheScratchAndSourcePaths_data() {
         QTest::addColumn<QString>("entry");
-        QTest::addColumn<bool>("dither");
+        QTest::addColumn<QString>("dither");
+        QTest::addColumn<QString>("mostBytes");
+        QTest::addColumn<QString>("compress");
         QTest::addColumn<QString>("colours");
+        QTest::addColumn<QString>("compression");
         QTest::addColumn<QStringList>("additions");
-        QTest::newRow("8 colors") << "8 colors" << false << "8" << QStringList{};
-        QTest::newRow("black and white, dithered")
-            << "2 colors (black and white)" << true << "2" << QStringList{"-bw", "-dither"};
+        QTest::newRow("8 colors") << "8 colors"
+                                  << "None"
+                                  << ""
+                                  << "1"
+                                  << "8"
+                                  << "1" << QStringList{};
+        QTest::newRow("black and white, fine dots") << "2 colors (black and white)"
+                                                    << "Fine dots"
+                                                    << ""
+                                                    << "1"
+                                                    << "2"
+                                                    << "1" << QStringList{"-bw", "-dither"};
+        QTest::newRow("black and white, pattern, capped, uncompressed")
+            << "2 colors (black and white)"
+            << "Pattern"
+            << "32768"
+            << "0"
+            << "2"
+            << "0" << QStringList{"-bw", "-ordered", "-max-bytes", "32768"};
+        QTest::newRow("a damaged cap is no cap") << "16 colors"
+                                                 << "None"
+                                                 << "-5"
+                                                 << "yes"
+                                                 << "16"
+                                                 << "1" << QStringList{};
     }
     void theConverterGetsTheChoicesAndTheScratchAndSourcePaths() {
         QFETCH(QString, entry);
-        QFETCH(bool, dither);
+        QFETCH(QString, dither);
+        QFETCH(QString, mostBytes);
+        QFETCH(QString, compress);
         QFETCH(QString, colours);
+        QFETCH(QString, compression);
         QFETCH(QStringList, additions);
         Fixture f;
+        f.t.settings->WriteSetting(QStringLiteral("Most bytes per copy"), mostBytes);
+        f.t.settings->WriteSetting(QStringLiteral("Compress (run-length)"), compress);
         const QString log = f.t.root.filePath(QStringLiteral("arguments.log"));
         installScriptedConverter(f.t.appFolder(), "printf '%s\\n' \"$@\" > '" + log.toUtf8() +
                                                       "'; head -c 700 \"$7\" > \"$6\"");
         const QString source = f.source(QStringLiteral("my pics/a.b.pcx"), QByteArray(3000, 'x'));
         f.form.Combo1->setCurrentText(entry);
-        f.form.Check1->setChecked(dither);
+        f.form.Combo2->setCurrentText(dither);
         QVERIFY(f.reduce());
 
         const QString scratch = f.form.form2().mColFiles().value(0);
@@ -155,7 +185,7 @@ private slots:
         const QStringList expected = QStringList{QStringLiteral("-colors"),
                                                  colours,
                                                  QStringLiteral("-c"),
-                                                 QStringLiteral("1"),
+                                                 compression,
                                                  QStringLiteral("-o"),
                                                  scratch,
                                                  source} +
@@ -167,6 +197,42 @@ private slots:
         QCOMPARE(f.cell(0, 0), QStringLiteral("a.b.pcx"));
         QCOMPARE(f.cell(0, 1), QStringLiteral("3 KB"));
         QCOMPARE(f.cell(0, 2), QStringLiteral("700 Bytes"));
+    }
+
+    // The palette picked in the list and the Options window's indices go to every converter of
+    // the run, in the count's place.
+    void aGivenPaletteGoesToEveryFileOfTheRun() {
+        Fixture f;
+        const QString log = f.t.root.filePath(QStringLiteral("arguments.log"));
+        installScriptedConverter(f.t.appFolder(), "printf '%s ' \"$@\" >> '" + log.toUtf8() +
+                                                      "'; echo >> '" + log.toUtf8() +
+                                                      "'; cp \"$7\" \"$6\"");
+        const QString palette = writeFile(f.t.root.filePath(QStringLiteral("q2.pal")),
+                                          "JASC-PAL\n0100\n2\n0 0 0\n255 0 255\n");
+        f.t.dialogs.fileAnswers.enqueue(palette);
+        f.form.Combo1->setCurrentIndex(8);
+        QCOMPARE(f.form.Combo1->currentText(), QStringLiteral("Palette: q2.pal, 2 entries"));
+        f.t.settings->WriteSetting(QStringLiteral("Reserved indices"), QStringLiteral("0"));
+        f.t.settings->WriteSetting(QStringLiteral("Transparent index"), QStringLiteral("1"));
+        f.t.settings->WriteSetting(QStringLiteral("Key colour"), QStringLiteral("255,0,255"));
+        f.filesAtOnce(QStringLiteral("1"));
+        f.distinctNames(2);
+        const QString first = f.source(QStringLiteral("a.pcx"), "a");
+        const QString second = f.source(QStringLiteral("b.pcx"), "b");
+        QVERIFY(f.reduce());
+        const QStringList scratch = f.form.form2().mColFiles();
+        QStringList expected;
+        for (int i = 0; i < 2; ++i) {
+            expected.append(QStringList{
+                QStringLiteral("-palette"), palette, QStringLiteral("-c"), QStringLiteral("1"),
+                QStringLiteral("-o"), scratch.at(i), i == 0 ? first : second,
+                QStringLiteral("-reserve"), QStringLiteral("0"), QStringLiteral("-transparent"),
+                QStringLiteral("1"), QStringLiteral("-key"), QStringLiteral("255,0,255"),
+                QStringLiteral("-threads"), QStringLiteral("2"), QString()}
+                                .join(QLatin1Char(' ')));
+        }
+        QCOMPARE(QString::fromUtf8(readFile(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 expected);
     }
 
     void theSizeAfterShowsWhatTheConverterLeft_data() {

@@ -265,6 +265,26 @@ private slots:
         QCOMPARE(QDir(r.out).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 
+    void aTooLargeRowSaysWhyCountsApartAndIsPassedOverWithoutABox() {
+        AfterRun r;
+        r.add(QStringLiteral("logo.pcx"), "a logo");
+        r.add(QStringLiteral("photo.pcx"), QByteArray());
+        Conversion::RunRecord& photo = r.run->at(1);
+        photo.state = Conversion::FileState::TooLarge;
+        photo.failureReason = QStringLiteral("nconvert: photo.pcx: does not fit in 32,768 bytes: "
+                                             "smallest 34,406 bytes with a pattern");
+        r.results.ShowRecord(1);
+        r.show();
+        const QTreeWidgetItem* row = r.results.ListView1->topLevelItem(1);
+        QCOMPARE(row->text(2), QStringLiteral("Too large"));
+        QCOMPARE(row->toolTip(2), photo.failureReason);
+        QVERIFY2(r.results.Label1->text().endsWith(QStringLiteral(", 1 too large")),
+                 qPrintable(r.results.Label1->text()));
+        r.saveInto(r.out);
+        QCOMPARE(r.t.dialogs.messages(), QStringList{done(1)});
+        QCOMPARE(filesBelow(r.out), QStringList{QStringLiteral("logo-reduced.pcx=a logo")});
+    }
+
     void savingAgainReplacesTheEarlierCopies() {
         AfterRun r;
         r.add(QStringLiteral("logo.pcx"), "first save");

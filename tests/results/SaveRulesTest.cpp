@@ -19,7 +19,8 @@ namespace {
 using Conversion::FileState;
 
 // One run over one tree: two added folders (/d/game, /e/Game), a drop (/f/drop), a file added
-// on its own, a copy that is not smaller, a stopped row and a failed one.
+// on its own, a copy that is not smaller, a stopped row, a failed one and one too large for the
+// byte cap.
 Conversion::RunTable sampleRun() {
     struct Row {
         const char* source;
@@ -36,6 +37,7 @@ Conversion::RunTable sampleRun() {
         {"/d/game/menu/big.pcx", "/d", FileState::Reduced, 100},
         {"/d/game/menu/stop.pcx", "/d", FileState::Stopped, 0},
         {"/d/game/fail/title.pcx", "/d", FileState::Failed, 0},
+        {"/d/game/menu/huge.pcx", "/d", FileState::TooLarge, 0},
     };
     Conversion::RunTable run;
     for (const Row& row : rows) {
@@ -52,7 +54,8 @@ struct PlanCase {
     bool keepTree;
     bool skipNotSmaller;
     bool ignoresCase;
-    /// Each row's copy below /out: "#" marks a numbered name; "not smaller", "stopped".
+    /// Each row's copy below /out: "#" marks a numbered name; "not smaller", "stopped",
+    /// "too large".
     std::vector<std::string> expected;
 };
 
@@ -62,6 +65,8 @@ std::string describe(const Results::PlannedCopy& copy) {
         return "not smaller";
     case Results::PlannedCopy::Fate::Stopped:
         return "stopped";
+    case Results::PlannedCopy::Fate::TooLarge:
+        return "too large";
     case Results::PlannedCopy::Fate::Save:
         break;
     }
@@ -95,28 +100,28 @@ INSTANTIATE_TEST_SUITE_P(
                  {"title-reduced.pcx", "#title-reduced-2.pcx", "#title-reduced-3.pcx",
                   "Title-reduced.PCX", "#title-reduced-4.pcx", "not smaller", "stopped",
                   // A failed row names a place but takes none from the rows after it.
-                  "#title-reduced-5.pcx"}},
+                  "#title-reduced-5.pcx", "too large"}},
         PlanCase{"flat where case is ignored",
                  false,
                  false,
                  true,
                  {"title-reduced.pcx", "#title-reduced-2.pcx", "#title-reduced-3.pcx",
                   "#Title-reduced-4.PCX", "#title-reduced-5.pcx", "big-reduced.pcx", "stopped",
-                  "#title-reduced-6.pcx"}},
+                  "#title-reduced-6.pcx", "too large"}},
         PlanCase{"tree",
                  true,
                  true,
                  false,
                  {"game/menu/title-reduced.pcx", "game/intro/title-reduced.pcx",
                   "Game/menu/title-reduced.pcx", "drop/Title-reduced.PCX", "title-reduced.pcx",
-                  "not smaller", "stopped", "game/fail/title-reduced.pcx"}},
+                  "not smaller", "stopped", "game/fail/title-reduced.pcx", "too large"}},
         PlanCase{"tree where case is ignored",
                  true,
                  true,
                  true,
                  {"game/menu/title-reduced.pcx", "game/intro/title-reduced.pcx",
                   "#Game/menu/title-reduced-2.pcx", "drop/Title-reduced.PCX", "title-reduced.pcx",
-                  "not smaller", "stopped", "game/fail/title-reduced.pcx"}}),
+                  "not smaller", "stopped", "game/fail/title-reduced.pcx", "too large"}}),
     [](const ::testing::TestParamInfo<PlanCase>& row) {
         std::string name = row.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');

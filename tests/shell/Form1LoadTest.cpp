@@ -177,7 +177,7 @@ private slots:
         const QList<QWidget*> controls{form.PushButton1, form.PushButton2, form.PushButton3,
                                        form.PushButton4, form.PushButton5, form.PushButton6,
                                        form.PushButton7, form.ListView1,   form.Frame1,
-                                       form.Combo1,      form.Check1,      form.ProgressBar1};
+                                       form.Combo1,      form.Combo2,      form.ProgressBar1};
         for (QWidget* control : controls) {
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
             QVERIFY(accessible != nullptr);
@@ -271,7 +271,7 @@ private slots:
         QVERIFY(seenDuringWait);
         QVERIFY(stillUpAfterTick);
         QVERIFY(!splash->isVisible());
-        QCOMPARE(form.Combo1->count(), 8);
+        QCOMPARE(form.Combo1->count(), 9);
         QCOMPARE(Settings(t.settingsFile()).ReadSetting(QStringLiteral("ShowAgain"), QString()),
                  QStringLiteral("1"));
     }

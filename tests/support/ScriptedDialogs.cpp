@@ -1,6 +1,8 @@
 // Dialogs for tests.
 #include "ScriptedDialogs.h"
 
+#include <QCoreApplication>
+
 Dialogs::Answer ScriptedDialogs::messageBox(QWidget*, const QString& text, const QString& title,
                                             Icon icon, Buttons buttons) {
     shown.append({QStringLiteral("message"), text, title, icon, buttons, {}});
@@ -19,6 +21,14 @@ QString ScriptedDialogs::inputBox(QWidget*, const QString& prompt, const QString
 QStringList ScriptedDialogs::openFiles(QWidget*, const QString& title, const QString& filter) {
     shown.append({QStringLiteral("openFiles"), filter, title, Icon::None, Buttons::Ok, {}});
     return fileSelections.isEmpty() ? QStringList() : fileSelections.dequeue();
+}
+
+QString ScriptedDialogs::openFile(QWidget*, const QString& title, const QString& filter,
+                                  const QString& folder) {
+    shown.append({QStringLiteral("openFile"), filter, title, Icon::None, Buttons::Ok, folder});
+    // A real dialog runs the window's events while it is open: timers fire under it.
+    QCoreApplication::processEvents();
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 
 QString ScriptedDialogs::browseForFolder(QWidget*, const QString& prompt) {

@@ -11,7 +11,7 @@
 class ScriptedDialogs final : public Dialogs {
 public:
     struct Shown {
-        QString kind; // "message", "input", "openFiles", "browse", "open", "options"
+        QString kind; // "message", "input", "openFiles", "openFile", "browse", "open", "options"
         QString text; // the message, prompt, title or address
         QString title;
         Icon icon = Icon::None;
@@ -23,6 +23,8 @@ public:
     QQueue<Answer> answers;
     QQueue<QString> inputs;
     QQueue<QStringList> fileSelections;
+    /// Answers of the one-file dialog; "" cancels it.
+    QQueue<QString> fileAnswers;
     QQueue<QString> folders;
     /// Each works the Options window as a user would and says whether OK was pressed.
     QQueue<std::function<bool(OptionsWindow&)>> optionAnswers;
@@ -34,6 +36,8 @@ public:
     QString inputBox(QWidget* owner, const QString& prompt, const QString& title,
                      const QString& proposed) override;
     QStringList openFiles(QWidget* owner, const QString& title, const QString& filter) override;
+    QString openFile(QWidget* owner, const QString& title, const QString& filter,
+                     const QString& folder) override;
     QString browseForFolder(QWidget* owner, const QString& prompt) override;
     void openAddress(const QString& address) override;
     bool showOptions(OptionsWindow& window) override;
