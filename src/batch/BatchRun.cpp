@@ -18,6 +18,11 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace Batch {
 
@@ -46,34 +51,103 @@ bool isFinal(Conversion::FileState state) {
            state == Conversion::FileState::Stopped || state == Conversion::FileState::TooLarge;
 }
 
-/// Reports and saves the run's records in list order as soon as each, and all before it, ended.
+/// Saves and reports the run's records in list order as soon as each, and all before it, ended.
+/// The copies are saved on a thread of their own, so the run's thread is free to start the next
+/// converters meanwhile; the reports come back to the run's thread, in order.
 class InOrderSaver {
 public:
     InOrderSaver(const Conversion::ReductionRun& run, const QString& outputFolder,
                  const Results::SaveOptions& options, BatchReport& report)
         : m_table(run.table()), m_save(m_table, outputFolder, options), m_report(report) {
-        QObject::connect(&m_save, &Results::RunSave::copyEnded, &m_save,
-                         [this](int, const QString& destination, const QString& failure) {
-                             m_destination = destination;
-                             m_failure = failure;
-                         });
-        QObject::connect(&m_save, &Results::RunSave::ended, &m_save,
-                         [this](const QString& failure) { m_flushFailure = failure; });
+        // Nothing looks at a scratch file again once its copy is saved.
+        m_save.setMovesScratchFiles(true);
+        // Direct: the save emits these on the saving thread, and take() reads them right after.
+        QObject::connect(
+            &m_save, &Results::RunSave::copyEnded, &m_save,
+            [this](int, const QString& destination, const QString& failure) {
+                m_destination = destination;
+                m_failure = failure;
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            &m_save, &Results::RunSave::ended, &m_save,
+            [this](const QString& failure) { m_flushFailure = failure; }, Qt::DirectConnection);
+        m_saving = std::thread([this] { saveInTurn(); });
     }
+    ~InOrderSaver() { waitForSaves(); }
+    InOrderSaver(const InOrderSaver&) = delete;
+    InOrderSaver& operator=(const InOrderSaver&) = delete;
 
+    /// Hands the records that have ended, in list order, to the saving thread.
     void takeEnded() {
-        while (m_next < m_table->size() && isFinal(m_table->at(m_next).state)) {
-            take(m_next++);
+        int ended = m_handedOver;
+        while (ended < m_table->size() && isFinal(m_table->at(ended).state)) {
+            ++ended;
+        }
+        if (ended > m_handedOver) {
+            // The records' final states reach the saving thread through the lock.
+            const std::lock_guard lock(m_mutex);
+            m_ended = m_handedOver = ended;
+            m_wake.notify_one();
         }
     }
-    /// The last flush; "" when every copy is durable.
+    /// Saves and reports every record handed over.
+    void waitForSaves() {
+        if (m_saving.joinable()) {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_closing = true;
+                m_wake.notify_one();
+            }
+            m_saving.join();
+        }
+        reportSaved();
+    }
+    /// The last flush, once every save is over; "" when every copy is durable.
     QString finish() {
+        waitForSaves();
         m_save.finish();
         return m_flushFailure;
     }
 
 private:
-    void take(int record) {
+    void saveInTurn() {
+        for (int record = 0;;) {
+            int ended = 0;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_ended > record || m_closing; });
+                ended = m_ended;
+            }
+            if (record == ended) {
+                return;
+            }
+            for (; record < ended; ++record) {
+                SourceResult result = take(record);
+                const std::lock_guard lock(m_mutex);
+                m_saved.push_back(std::move(result));
+                if (!m_reportAsked) {
+                    m_reportAsked = true;
+                    QMetaObject::invokeMethod(
+                        &m_reportsHere, [this] { reportSaved(); }, Qt::QueuedConnection);
+                }
+            }
+        }
+    }
+
+    void reportSaved() {
+        std::vector<SourceResult> saved;
+        {
+            const std::lock_guard lock(m_mutex);
+            saved.swap(m_saved);
+            m_reportAsked = false;
+        }
+        for (const SourceResult& result : saved) {
+            m_report.source(result);
+        }
+    }
+
+    SourceResult take(int record) {
         const Conversion::RunRecord& entry = m_table->at(record);
         SourceResult result;
         result.source = entry.source;
@@ -81,7 +155,12 @@ private:
         result.reason = entry.failureReason;
         switch (entry.state) {
         case Conversion::FileState::Reduced:
-            m_save.saveRecord(record);
+            try {
+                m_save.saveRecord(record);
+            } catch (const std::exception& e) {
+                m_destination.clear();
+                m_failure = QString::fromUtf8(e.what());
+            }
             result.output = m_destination;
             result.bytesAfter = entry.sizeAfter;
             result.outcome = m_failure.isEmpty() ? Outcome::Reduced : Outcome::NotSaved;
@@ -97,16 +176,29 @@ private:
             result.outcome = Outcome::Failed;
             break;
         }
-        m_report.source(result);
+        return result;
     }
 
     std::shared_ptr<const Conversion::RunTable> m_table;
     Results::RunSave m_save;
     BatchReport& m_report;
-    int m_next = 0;
+    /// Records before this one have been handed to the saving thread (the run's thread alone).
+    int m_handedOver = 0;
+    // The saving thread alone, until it is joined.
     QString m_destination;
     QString m_failure;
     QString m_flushFailure;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    // Under m_mutex.
+    int m_ended = 0;
+    bool m_closing = false;
+    std::vector<SourceResult> m_saved;
+    bool m_reportAsked = false;
+    /// Lives on the run's thread, where the reports are written; gone before the thread is.
+    QObject m_reportsHere;
+    std::thread m_saving;
 };
 
 /// Why the given palette cannot be used, before any file is reduced; "" when it can.
@@ -191,8 +283,7 @@ int RunBatch(const ReduceOptions& options, const BatchEnvironment& environment, 
     QEventLoop loop;
     QObject::connect(run.get(), &Conversion::ReductionRun::progressed, &loop,
                      [&progress](int done, int total) { progress.show(done, total); });
-    // Queued: a file's end starts the next converter first, and its copy is saved while that
-    // converter runs, not before it starts.
+    // Queued: a file's end starts the next converter first.
     QObject::connect(
         run.get(), &Conversion::ReductionRun::recordChanged, &loop, [&saver] { saver.takeEnded(); },
         Qt::QueuedConnection);
@@ -216,6 +307,7 @@ int RunBatch(const ReduceOptions& options, const BatchEnvironment& environment, 
         loop.exec();
     }
     saver.takeEnded();
+    saver.waitForSaves();
     progress.finish();
     const QString unflushed = saver.finish();
     if (!unflushed.isEmpty()) {

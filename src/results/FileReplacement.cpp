@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <system_error>
@@ -37,6 +38,13 @@ bool flushed(int handle) {
 }
 #endif
 
+/// The number of a temporary name; seeded once per thread, as a save of thousands of copies draws
+/// thousands of names.
+std::uint64_t drawNumber() {
+    thread_local std::mt19937_64 draw(std::random_device{}());
+    return draw() % 100000000;
+}
+
 int createNew(const std::filesystem::path& path) {
 #ifdef _WIN32
     return ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
@@ -50,10 +58,8 @@ int createNew(const std::filesystem::path& path) {
 
 FileReplacement::FileReplacement(std::filesystem::path destination)
     : m_destination(std::move(destination)) {
-    // Seeded once per thread: a save of thousands of copies draws thousands of names.
-    thread_local std::mt19937_64 draw(std::random_device{}());
     for (int attempt = 0; attempt < 100 && m_handle < 0; ++attempt) {
-        m_temporary = nconv::siblingTemporaryName(m_destination, kSaveMark, draw() % 100000000);
+        m_temporary = nconv::siblingTemporaryName(m_destination, kSaveMark, drawNumber());
         m_handle = createNew(m_temporary);
         if (m_handle < 0 && errno != EEXIST) {
             break;
@@ -64,6 +70,60 @@ FileReplacement::FileReplacement(std::filesystem::path destination)
         m_temporary.clear();
         return;
     }
+    lock();
+}
+
+FileReplacement::FileReplacement(std::filesystem::path destination,
+                                 const std::filesystem::path& file, int handle)
+    : m_destination(std::move(destination)) {
+#ifdef _WIN32
+    // A file open for reading cannot be renamed there; the bytes are written anew.
+    (void)file;
+    (void)handle;
+    m_error = "not on this system";
+#else
+    struct stat opened {};
+    if (::fstat(handle, &opened) != 0) {
+        fail();
+        return;
+    }
+    // As private as a new file is made, before any name of it lies where others may look.
+    ::fchmod(handle, 0600);
+    bool linked = false;
+    for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
+        m_temporary = nconv::siblingTemporaryName(m_destination, kSaveMark, drawNumber());
+        // A second name, not a rename: a name taken meanwhile is refused rather than replaced,
+        // and on any failure the file keeps the name it had.
+        linked = ::link(file.c_str(), m_temporary.c_str()) == 0;
+        if (!linked && errno != EEXIST) {
+            break;
+        }
+    }
+    if (!linked) {
+        fail();
+        m_temporary.clear();
+        return;
+    }
+    // file may have come to name another file since handle was opened: only that one is taken.
+    struct stat named {};
+    if (::lstat(m_temporary.c_str(), &named) != 0 || named.st_dev != opened.st_dev ||
+        named.st_ino != opened.st_ino) {
+        m_error = "not the file that was checked";
+        discard();
+        return;
+    }
+    m_handle = ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
+    if (m_handle < 0) {
+        fail();
+        discard();
+        return;
+    }
+    m_taken = file;
+    lock();
+#endif
+}
+
+void FileReplacement::lock() {
 #ifndef _WIN32
     // Held until the file is renamed or gone, by a handle of its own that outlives the writing
     // one: a clean-up of stale files never takes a file a running save still needs.
@@ -71,6 +131,21 @@ FileReplacement::FileReplacement(std::filesystem::path destination)
         m_lockHandle = ::fcntl(m_handle, F_DUPFD_CLOEXEC, 0);
     }
 #endif
+}
+
+void FileReplacement::dropFirstName() {
+#ifndef _WIN32
+    // Only while it still names the file that was moved: the folder it lies in is private, but
+    // nothing else is ever removed.
+    struct stat moved {};
+    struct stat named {};
+    if (!m_taken.empty() && ::lstat(m_destination.c_str(), &moved) == 0 &&
+        ::lstat(m_taken.c_str(), &named) == 0 && named.st_dev == moved.st_dev &&
+        named.st_ino == moved.st_ino) {
+        ::unlink(m_taken.c_str());
+    }
+#endif
+    m_taken.clear();
 }
 
 FileReplacement::~FileReplacement() {
@@ -175,6 +250,7 @@ bool FileReplacement::commit(unsigned mode,
 #endif
     m_temporary.clear();
     releaseLock();
+    dropFirstName();
     return true;
 }
 

@@ -15,13 +15,21 @@ public:
     /// Creates the new file beside destination, readable by its owner alone until committed;
     /// isOpen() tells whether that worked and error() why not.
     explicit FileReplacement(std::filesystem::path destination);
+    /// Takes file, a plain file of this user open as handle, as the new file instead of writing
+    /// one: it gets a second name beside destination and is private until committed; commit()
+    /// then moves it into place and drops its first name, so not a byte is copied. isOpen() is
+    /// false when that cannot be (another file system, one without second names, Windows, or
+    /// file no longer names the file handle reads); the caller then writes a new file instead.
+    FileReplacement(std::filesystem::path destination, const std::filesystem::path& file,
+                    int handle);
     /// Removes the new file unless it was committed.
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
     [[nodiscard]] bool isOpen() const { return m_handle >= 0; }
-    /// Writes all of data; false, with error() set, when the system refused some of it.
+    /// Writes all of data (not for a file taken over); false, with error() set, when the system
+    /// refused some of it.
     [[nodiscard]] bool write(const char* data, std::size_t size);
     /// Gives the new file mode (permission bits; Windows has none) and renames it onto the
     /// destination, flushing it first when it replaces an entry; false, with error() set, when
@@ -36,9 +44,13 @@ private:
     void fail();
     void discard();
     void releaseLock();
+    void lock();
+    void dropFirstName();
 
     std::filesystem::path m_destination;
     std::filesystem::path m_temporary;
+    /// The first name of a file taken over, dropped once the file is in place.
+    std::filesystem::path m_taken;
     int m_handle = -1;
     int m_lockHandle = -1;
     std::string m_error;

@@ -117,28 +117,42 @@ void ReducedCopySaver::save(const QString& scratchPath, const Conversion::Scratc
         removeStaleSaveFiles(systemPath(folder));
         m_flushes.emplace(folder, std::make_unique<FolderFlush>(systemPath(folder)));
     }
-    FileReplacement output(target);
+    // A move spares the output's file system a new file per copy, which is most of what a save
+    // of many small copies costs, and the scratch folder's clean-up the removal of each.
+    std::optional<FileReplacement> output;
+    if (m_movesScratchFiles) {
+        output.emplace(target, systemPath(scratchPath), handle);
+        if (!output->isOpen()) {
+            output.reset();
+        }
+    }
+    const bool taken = output.has_value();
+    if (!taken) {
+        output.emplace(target);
+    }
     const auto cannotWrite = [&] {
         return Failure(QStringLiteral("Cannot write %1: %2")
-                           .arg(native(destination), QString::fromStdString(output.error())));
+                           .arg(native(destination), QString::fromStdString(output->error())));
     };
-    if (!output.isOpen()) {
+    if (!output->isOpen()) {
         throw cannotWrite();
     }
     // Read straight into one buffer kept for the save: a save of thousands of small copies
     // should cost about what copying them does.
-    m_buffer.resize(std::size_t{1} << 18);
-    for (;;) {
-        const qint64 count = input.read(m_buffer.data(), static_cast<qint64>(m_buffer.size()));
-        if (count < 0) {
-            throw Failure(
-                QStringLiteral("Cannot read %1: %2").arg(native(scratchPath), input.errorString()));
-        }
-        if (count == 0) {
-            break;
-        }
-        if (!output.write(m_buffer.data(), static_cast<std::size_t>(count))) {
-            throw cannotWrite();
+    if (!taken) {
+        m_buffer.resize(std::size_t{1} << 18);
+        for (;;) {
+            const qint64 count = input.read(m_buffer.data(), static_cast<qint64>(m_buffer.size()));
+            if (count < 0) {
+                throw Failure(QStringLiteral("Cannot read %1: %2")
+                                  .arg(native(scratchPath), input.errorString()));
+            }
+            if (count == 0) {
+                break;
+            }
+            if (!output->write(m_buffer.data(), static_cast<std::size_t>(count))) {
+                throw cannotWrite();
+            }
         }
     }
     std::optional<std::filesystem::file_time_type> modified;
@@ -150,7 +164,7 @@ void ReducedCopySaver::save(const QString& scratchPath, const Conversion::Scratc
                               .arg(native(sourcePath), QString::fromStdString(error.message())));
         }
     }
-    if (!output.commit(copyMode(systemPath(sourcePath)), modified)) {
+    if (!output->commit(copyMode(systemPath(sourcePath)), modified)) {
         throw cannotWrite();
     }
     const auto listing = m_listings.find(folder);

@@ -34,6 +34,11 @@ public:
     void save(const QString& scratchPath, const Conversion::ScratchFile& expected,
               const QString& destination, const QString& sourcePath, bool keepTime = false);
 
+    /// The scratch files are not needed once saved (the command line ends with its save; the
+    /// window keeps them for the comparison and a second save): each is then moved into place
+    /// instead of copied, where it lies on the destination's file system.
+    void setMovesScratchFiles(bool moves) { m_movesScratchFiles = moves; }
+
     /// Makes every copy saved so far durable. Throws Failure when that fails, or when a write
     /// into one of the folders failed late: the copies there may then be incomplete.
     void finish();
@@ -51,6 +56,7 @@ private:
     /// One per folder saved into, opened before its first copy.
     std::map<QString, std::unique_ptr<FolderFlush>> m_flushes;
     std::vector<char> m_buffer;
+    bool m_movesScratchFiles = false;
 };
 
 } // namespace Results

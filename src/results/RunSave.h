@@ -37,6 +37,10 @@ public:
     /// What the save has written, numbered and skipped so far.
     [[nodiscard]] const SaveCounts& counts() const { return m_counts; }
 
+    /// For a face that needs no scratch file once its copy is saved: each is moved into place
+    /// where the output's file system allows, instead of copied.
+    void setMovesScratchFiles(bool moves) { m_saver.setMovesScratchFiles(moves); }
+
     /// Saves record's copy and reports it through copyEnded; true when the copy was written. A
     /// stopped record, a too large one, and one not smaller than its source when such are
     /// skipped, is passed

@@ -21,6 +21,7 @@
 #include <array>
 #include <csignal>
 #include <filesystem>
+#include <sys/stat.h>
 
 using ConverterFixtures::installScriptedConverter;
 using ConverterFixtures::readFile;
@@ -202,6 +203,61 @@ private slots:
         QCOMPARE(b.left("flat"), QStringList());
         QCOMPARE(b.run({"--out", "flat", "src"}), 0);
         QCOMPARE(b.left("flat"), (QStringList{"title-reduced-2.pcx", "title-reduced.pcx"}));
+    }
+
+    // Where the scratch folder lies on the output's file system the converter's file itself is
+    // moved into place; either way the copy is as private as its source, keeps its time when
+    // asked, and replaces a link at its name without writing where it leads.
+    void aMovedCopyKeepsTheSaveRules_data() {
+        QTest::addColumn<bool>("scratchElsewhere");
+        QTest::newRow("scratch beside the output") << false;
+        QTest::newRow("scratch on another file system") << true;
+    }
+    void aMovedCopyKeepsTheSaveRules() {
+        QFETCH(bool, scratchElsewhere);
+        Batch b;
+        QTemporaryDir elsewhere(QStringLiteral("/dev/shm/batch_test-XXXXXX"));
+        if (scratchElsewhere) {
+            struct stat shm {};
+            struct stat root {};
+            if (!elsewhere.isValid() || ::stat("/dev/shm", &shm) != 0 ||
+                ::stat(QFile::encodeName(b.root.path()).constData(), &root) != 0 ||
+                shm.st_dev == root.st_dev) {
+                QSKIP("no second file system at /dev/shm");
+            }
+            QProcessEnvironment environment = b.process.processEnvironment();
+            environment.insert(QStringLiteral("TMPDIR"), elsewhere.path());
+            b.process.setProcessEnvironment(environment);
+        }
+        const QString inodes = b.path("inodes");
+        b.converter("cat \"$7\" > \"$6\"; stat -c %i \"$6\" >> '" + inodes.toUtf8() + "'");
+        const QString source = b.source(QStringLiteral("a.pcx"), "private");
+        QVERIFY(::chmod(QFile::encodeName(source).constData(), 0600) == 0);
+        const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-400);
+        QFile aged(source);
+        QVERIFY(aged.open(QIODevice::ReadOnly) &&
+                aged.setFileTime(old, QFileDevice::FileModificationTime));
+        const QString notes = writeFile(b.path("notes.txt"), "notes");
+        QVERIFY(QFile::link(notes, b.path("out/a-reduced.pcx")));
+        const mode_t umask = ::umask(022);
+        const int exitCode = b.run({"--keep-times", "--out", "out", "src"});
+        ::umask(umask);
+        QCOMPARE(exitCode, 0);
+
+        const QString copy = b.path("out/a-reduced.pcx");
+        struct stat saved {};
+        QVERIFY(::lstat(QFile::encodeName(copy).constData(), &saved) == 0);
+        QVERIFY(S_ISREG(saved.st_mode));
+        QCOMPARE(static_cast<int>(saved.st_mode & 0777), 0600);
+        QCOMPARE(readFile(copy), QByteArray("private"));
+        QCOMPARE(readFile(notes), QByteArray("notes"));
+        QCOMPARE(QFileInfo(copy).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+        const bool moved = readFile(inodes).trimmed().toULongLong() == saved.st_ino;
+        QCOMPARE(moved, !scratchElsewhere);
+        QCOMPARE(b.left("out"), QStringList{QStringLiteral("a-reduced.pcx")});
+        QCOMPARE(b.left("tmp"), QStringList());
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     void everyCopySavedIsZeroAndWrongArgumentsAreTwo() {
