@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The window's run with an accessibility bus active and a listener on it (a screen reader's load,
 # roughly: bus_listener.py), side by side in one go with the converter alone (xargs -P cores -n 2,
-# no shell per file) and the window with no bus. The set: 504 small real PCX files (the corpus
-# files of at most 64 KiB that other software wrote, round robin) at "16 colors". ROUNDS rounds,
+# no shell per file) and the window with no bus. The set: FILES (504 unless given) small real PCX
+# files (the corpus files of at most 64 KiB that other software wrote, round robin) at
+# "16 colors". ROUNDS rounds,
 # the three ways taken in turn in each, so load from elsewhere hits all three alike.
-# Usage: bench/run/with-bus.sh [BUILD-FOLDER, default build-bench-run] [ROUNDS, default 3]
+# Usage: bench/run/with-bus.sh [BUILD-FOLDER, default build-bench-run] [ROUNDS, default 3] [FILES]
 # Needs Xvfb, dbus-launch, at-spi2-core and python3-pyatspi (see ../shared/tools/README).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -13,6 +14,7 @@ corpus="${VANTOREL_CORPUS_DIR:-$root/../shared/corpus}"
 tools="${VANTOREL_TOOLS_DIR:-$root/../shared/tools}"
 build="${1:-build-bench-run}"
 rounds="${2:-3}"
+files="${3:-504}"
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON \
         -DBUILD_TESTING=OFF > /dev/null
@@ -26,9 +28,9 @@ rm -rf "$work"
 mkdir -p "$work/in"
 mapfile -t small < <(find "$corpus/pcx" -path "$corpus/pcx/generated" -prune -o -type f \
     -iname '*.pcx' -size -65k -print | sort)
-for i in $(seq 0 503); do
+for i in $(seq 0 $((files - 1))); do
     source="${small[$((i % ${#small[@]}))]}"
-    cp "$source" "$work/in/$(printf %03d "$i")-$(basename "$source")"
+    cp "$source" "$work/in/$(printf %05d "$i")-$(basename "$source")"
 done
 (cd "$work/in" && ls | awk -v out="$work/ref" '{ print out "/" $0, $0 }') > "$work/pairs"
 (cd "$work/in" && ls | awk -v in_="$work/in" -v out="$work/ref" \
