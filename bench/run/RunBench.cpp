@@ -41,8 +41,12 @@ public:
         return {};
     }
     QStringList openFiles(QWidget*, const QString&, const QString&) override { return {}; }
+    QString openFile(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
     QString browseForFolder(QWidget*, const QString&) override { return {}; }
     void openAddress(const QString&) override {}
+    bool showOptions(OptionsWindow&) override { return false; }
 };
 
 QByteArray readAll(const QString& path) {

@@ -152,7 +152,10 @@ void Form1::drawProgress() {
     m_progressShown.start();
     const int done = m_progressDone;
     const int total = m_progressTotal;
-    ProgressBar1->setFormat(tr("%L1 of %L2 files").arg(done).arg(total));
+    const QString count = tr("%L1 of %L2 files").arg(done).arg(total);
+    ProgressBar1->setFormat(count);
+    // A screen reader reads the bar's value as a percentage only; the count itself reaches it here.
+    ProgressBar1->setAccessibleDescription(count);
     ProgressBar1->setTextVisible(true);
     ProgressBar1->setValue(
         total > 0 ? static_cast<int>(std::lround(100.0 * static_cast<double>(done) / total)) : 0);
@@ -167,6 +170,7 @@ void Form1::endRun() {
     handler.step(154, [&] { SetMousePointer(PointerSetting::kDefault); });
     handler.step(156, [&] {
         ProgressBar1->setTextVisible(false);
+        ProgressBar1->setAccessibleDescription(QString());
         ProgressBar1->setValue(0);
     });
     handler.step(158, [&] { ShowResults(); });

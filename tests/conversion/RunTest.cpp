@@ -358,11 +358,13 @@ private slots:
         installScriptedConverter(f.t.appFolder(), "sleep 0.5; cp \"$7\" \"$6\"");
         f.source(QStringLiteral("only.pcx"), "xy");
         QString count;
+        QString spokenCount;
         QString button;
         int pointer = -1;
         bool busy = false;
         QTimer::singleShot(150ms, &f.form, [&] {
             count = f.form.ProgressBar1->text();
+            spokenCount = f.form.ProgressBar1->accessibleDescription();
             button = f.form.PushButton2->text();
             pointer = f.form.MousePointer();
             busy = f.form.IsRunBusy();
@@ -370,12 +372,14 @@ private slots:
         });
         QVERIFY(f.reduce());
         QCOMPARE(count, QStringLiteral("0 of 1 files"));
+        QCOMPARE(spokenCount, count);
         QCOMPARE(button, QStringLiteral("Stop Reducing"));
         QCOMPARE(pointer, 11);
         QVERIFY(busy);
         QCOMPARE(f.column(2), QStringList{QStringLiteral("2 Bytes")});
         QCOMPARE(f.form.PushButton2->text(), QStringLiteral("Start Reducing"));
         QVERIFY(!f.form.ProgressBar1->isTextVisible());
+        QVERIFY(f.form.ProgressBar1->accessibleDescription().isEmpty());
         QCOMPARE(f.form.ProgressBar1->value(), 0);
         QCOMPARE(f.form.MousePointer(), 0);
     }
