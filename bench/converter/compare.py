@@ -7,6 +7,7 @@ import argparse
 import concurrent.futures
 import re
 import datetime
+import json
 import os
 import shutil
 import statistics
@@ -472,6 +473,32 @@ def scaling(photo, sizes_mp, colour_counts, nconvert, roundtrip, scratch):
         source.unlink()
     return "\n".join(lines)
 
+
+
+def scores_by_photo(source, colour_counts, peers, cache_dir, scratch_prefix, run_and_score):
+    """Every tool's scores on one photo at every count, ours first; a peer's from cache_dir when
+    there, as its copies do not change between runs of ours. run_and_score(tool, colors,
+    source_png, original, scratch) makes one copy and returns its scores."""
+    scratch = Path(tempfile.mkdtemp(prefix=scratch_prefix))
+    try:
+        source_png = scratch / "source.png"
+        with Image.open(source) as image:
+            image.convert("RGB").save(source_png)
+        original = load_rgb(source)
+        scores = {}
+        for colors in colour_counts:
+            for tool in ["ours"] + peers:
+                cached = cache_dir / f"{source.stem}-{colors}-{tool}.json"
+                if tool != "ours" and cached.exists():
+                    scores[(colors, tool)] = json.loads(cached.read_text())
+                    continue
+                scores[(colors, tool)] = run_and_score(tool, colors, source_png, original, scratch)
+                if tool != "ours":
+                    cached.parent.mkdir(parents=True, exist_ok=True)
+                    cached.write_text(json.dumps(scores[(colors, tool)]))
+        return scores
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
 
 def photo_set_parser(description):
     """The options every per-photo script takes: which photos, which counts, where to cache."""

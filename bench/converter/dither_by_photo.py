@@ -8,15 +8,11 @@ in --cache.
     bench/converter/dither_by_photo.py --corpus ../shared/corpus --nconvert build-bench/app/nconvert
 """
 import concurrent.futures
-import json
-import shutil
 import subprocess
 import sys
-import tempfile
 from pathlib import Path
 
 import numpy as np
-from PIL import Image
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import compare  # noqa: E402
@@ -44,32 +40,16 @@ def blurred_error(a, b):
 
 
 def measure_photo(source, colour_counts, nconvert, cache, set_name):
-    scratch = Path(tempfile.mkdtemp(prefix="nconv-dither-"))
-    try:
-        source_png = scratch / "source.png"
-        with Image.open(source) as image:
-            image.convert("RGB").save(source_png)
-        original = compare.load_rgb(source)
-        scores = {}
-        for colors in colour_counts:
-            for tool in ["ours"] + PEERS:
-                cached = cache / "dither" / set_name / f"{source.stem}-{colors}-{tool}.json"
-                if tool != "ours" and cached.exists():
-                    scores[(colors, tool)] = json.loads(cached.read_text())
-                    continue
-                argv, out = command(tool, colors, source, source_png, scratch, nconvert)
-                subprocess.run(argv, check=True, stdout=subprocess.DEVNULL)
-                reduced = compare.check_output(out, colors, original.shape)
-                size = (compare.pcx_size_of_png(out, scratch) if tool == "pngquant"
-                        else out.stat().st_size)
-                scores[(colors, tool)] = {"blurred": blurred_error(original, reduced),
-                                          "psnr": compare.psnr(original, reduced), "bytes": size}
-                if tool != "ours":
-                    cached.parent.mkdir(parents=True, exist_ok=True)
-                    cached.write_text(json.dumps(scores[(colors, tool)]))
-        return scores
-    finally:
-        shutil.rmtree(scratch, ignore_errors=True)
+    def run_and_score(tool, colors, source_png, original, scratch):
+        argv, out = command(tool, colors, source, source_png, scratch, nconvert)
+        subprocess.run(argv, check=True, stdout=subprocess.DEVNULL)
+        reduced = compare.check_output(out, colors, original.shape)
+        size = compare.pcx_size_of_png(out, scratch) if tool == "pngquant" else out.stat().st_size
+        return {"blurred": blurred_error(original, reduced), "psnr": compare.psnr(original, reduced),
+                "bytes": size}
+
+    return compare.scores_by_photo(source, colour_counts, PEERS, cache / "dither" / set_name,
+                                   "nconv-dither-", run_and_score)
 
 
 def main():

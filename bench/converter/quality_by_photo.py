@@ -6,11 +6,8 @@ and scores do not change between runs of ours, so they are kept in --cache.
     bench/converter/quality_by_photo.py --corpus ../shared/corpus --nconvert build-bench/app/nconvert
 """
 import concurrent.futures
-import json
-import shutil
 import subprocess
 import sys
-import tempfile
 from pathlib import Path
 
 import numpy as np
@@ -33,31 +30,15 @@ def score(source_png, original, out, colors, tool, scratch):
 
 def measure_photo(source, colour_counts, nconvert, cache, set_name):
     """Scores of every tool on one photo at every count; the peers' from the cache when there."""
-    scratch = Path(tempfile.mkdtemp(prefix="nconv-quality-"))
-    try:
-        source_png = scratch / "source.png"
-        with Image.open(source) as image:
-            image.convert("RGB").save(source_png)
-        original = compare.load_rgb(source)
-        scores = {}
-        for colors in colour_counts:
-            for tool in ["ours"] + PEERS:
-                cached = cache / set_name / f"{source.stem}-{colors}-{tool}.json"
-                if tool != "ours" and cached.exists():
-                    scores[(colors, tool)] = json.loads(cached.read_text())
-                    continue
-                out_dir = scratch / tool
-                out_dir.mkdir(exist_ok=True)
-                argv, out = compare.tool_command(tool, colors, source, source_png, out_dir,
-                                                 nconvert)
-                subprocess.run(argv, check=True, stdout=subprocess.DEVNULL)
-                scores[(colors, tool)] = score(source_png, original, out, colors, tool, scratch)
-                if tool != "ours":
-                    cached.parent.mkdir(parents=True, exist_ok=True)
-                    cached.write_text(json.dumps(scores[(colors, tool)]))
-        return scores
-    finally:
-        shutil.rmtree(scratch, ignore_errors=True)
+    def run_and_score(tool, colors, source_png, original, scratch):
+        out_dir = scratch / tool
+        out_dir.mkdir(exist_ok=True)
+        argv, out = compare.tool_command(tool, colors, source, source_png, out_dir, nconvert)
+        subprocess.run(argv, check=True, stdout=subprocess.DEVNULL)
+        return score(source_png, original, out, colors, tool, scratch)
+
+    return compare.scores_by_photo(source, colour_counts, PEERS, cache / set_name,
+                                   "nconv-quality-", run_and_score)
 
 
 def main():
