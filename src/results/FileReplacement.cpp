@@ -83,12 +83,12 @@ FileReplacement::FileReplacement(std::filesystem::path destination,
     m_error = "not on this system";
 #else
     struct stat opened {};
-    if (::fstat(handle, &opened) != 0) {
+    // As private as a new file is made, before any name of it lies where others may look; a
+    // file that cannot be made so is not taken.
+    if (::fstat(handle, &opened) != 0 || ::fchmod(handle, 0600) != 0) {
         fail();
         return;
     }
-    // As private as a new file is made, before any name of it lies where others may look.
-    ::fchmod(handle, 0600);
     bool linked = false;
     for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
         m_temporary = nconv::siblingTemporaryName(m_destination, kSaveMark, drawNumber());
